@@ -1,0 +1,25 @@
+#pragma once
+// The music folder scan: every audio file below a folder becomes a library
+// record named after its file.
+
+#include "library/library_sink.h"
+
+#include <string>
+#include <string_view>
+
+namespace djv {
+
+// Extension by the last dot (leading dots begin no extension), lower-cased,
+// one of .m4a .mp3 .wav .aiff .flac.
+bool is_audio_file_name(std::string_view name);
+
+// The record the scan makes for a file: artist/title split at the first
+// " - " of the name without extension, key from that name.
+LibraryTrack track_from_file(const std::string& folder, const std::string& file_name);
+
+// Walks `root` depth first (a folder's files before its sub-folders, listing
+// order, folder links not followed, unreadable folders skipped) and adds a
+// record per new audio file. Gives the number added.
+std::size_t scan_folder_into(const std::string& root, LibrarySink& sink);
+
+}  // namespace djv

@@ -1,0 +1,35 @@
+#pragma once
+// Where the library readers put what they read: the library itself and the
+// set of paths already in it (shared by every reader, so no path enters twice).
+
+#include "matching/ranking.h"
+
+#include <functional>
+#include <string>
+#include <unordered_set>
+
+namespace djv {
+
+using PathSet = std::unordered_set<std::string>;
+
+// Called often during a long read; the window uses it to repaint now and then.
+using ProgressTick = std::function<void()>;
+
+struct LibrarySink {
+    Library& database;
+    PathSet& seen_paths;
+    ProgressTick tick;  // may be empty
+
+    // Appends the record unless its path is already known. True when added.
+    bool add(LibraryTrack track) {
+        if (!seen_paths.insert(track.path).second) return false;
+        database.append(std::move(track));
+        return true;
+    }
+    bool knows(const std::string& path) const { return seen_paths.count(path) != 0; }
+};
+
+// "1,234,567" whatever the locale.
+std::string group_thousands(std::size_t n);
+
+}  // namespace djv

@@ -1,0 +1,49 @@
+#pragma once
+// Candidate ranking: for one request, the library records whose key contains
+// or is contained in the request's key (score 100), or that hold enough of
+// its words (word overlap, at most 99), best first, at most 20.
+
+#include "app/core/records.h"
+
+#include <string_view>
+#include <vector>
+
+namespace djv {
+
+// The in-memory music library: records in the order they were added, plus an
+// index over their search keys that is kept up to date as records are
+// appended. Records are never removed.
+class Library {
+public:
+    Library();
+    ~Library();
+    Library(Library&&) noexcept;
+    Library& operator=(Library&&) noexcept;
+
+    void append(LibraryTrack track);
+    const std::vector<LibraryTrack>& tracks() const { return tracks_; }
+    std::size_t size() const { return tracks_.size(); }
+    bool empty() const { return tracks_.empty(); }
+    const LibraryTrack& operator[](std::size_t i) const { return tracks_[i]; }
+
+    struct Index;  // defined in ranking.cpp
+    const Index& index() const { return *index_; }
+
+private:
+    std::vector<LibraryTrack> tracks_;
+    std::unique_ptr<Index> index_;
+};
+
+inline constexpr int kMaxCandidates = 20;
+inline constexpr int kMinScore = 40;
+
+// The ranking, using the library's index. Gives exactly the results of
+// get_matches_linear.
+std::vector<Candidate> get_matches(const Library& database, std::string_view original_text);
+
+// The plain definition: one linear pass with substring tests. Kept as the
+// reference for the differential tests and the benchmarks.
+std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database,
+                                          std::string_view original_text);
+
+}  // namespace djv

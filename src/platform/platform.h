@@ -1,0 +1,145 @@
+#pragma once
+// The program's only door to the outside world. Each service is a small
+// interface with one real implementation; tests script only what a person
+// does (answering dialogs, picking files).
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace djv {
+
+// Modal dialogs, parented to the main window.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void show_info(const QString& title, const QString& message) = 0;
+    virtual void show_warning(const QString& title, const QString& message) = 0;
+    virtual void show_error(const QString& title, const QString& message) = 0;
+    virtual bool ask_yes_no(const QString& title, const QString& message) = 0;
+    // One-line input; nullopt when cancelled. `masked` hides what is typed.
+    virtual std::optional<QString> ask_string(const QString& title, const QString& prompt,
+                                              bool masked = false) = 0;
+    // File filters in Qt's form, e.g. "JSON (*.json)". Empty string: cancelled.
+    virtual QString open_file(const QString& title, const QString& filter) = 0;
+    virtual QString save_file(const QString& title, const QString& filter,
+                              const QString& default_suffix) = 0;
+    virtual QString choose_folder(const QString& title) = 0;
+};
+
+struct HttpResponse {
+    bool ok = false;          // transfer finished and status is 2xx
+    int status = 0;           // HTTP status, 0 when no response arrived
+    QString reason;           // reason phrase, or the transport error text
+    QByteArray body;
+    QString final_url;        // after redirects
+};
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    // timeout_ms: 0 means none; otherwise the limit on connecting and on
+    // each wait for data.
+    virtual HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) = 0;
+    virtual HttpResponse post(const QString& url, const HttpHeaders& headers,
+                              const QByteArray& body, int timeout_ms) = 0;
+};
+
+struct ProcessResult {
+    bool started = false;
+    int exit_code = -1;
+    QByteArray stdout_data;
+    QByteArray stderr_data;
+};
+
+// A child process started without waiting (the audio preview).
+class RunningProcess {
+public:
+    virtual ~RunningProcess() = default;
+    virtual bool running() const = 0;
+    virtual void terminate() = 0;
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // Runs a tool by name without a shell and waits for it.
+    virtual ProcessResult run(const QString& program, const QStringList& args) = 0;
+    virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) = 0;
+    // The first of `names` found on PATH, or empty.
+    virtual QString find_program(const QStringList& names) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool open_url(const QString& url) = 0;
+    virtual bool open_file(const QString& path) = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void set_text(const QString& text) = 0;
+    virtual QString text() const = 0;
+};
+
+// The platform's store for user secrets.
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    // nullopt when nothing is stored (or the store does not answer).
+    virtual std::optional<QString> read(const QString& name) = 0;
+    // False when the store did not take it.
+    virtual bool write(const QString& name, const QString& value) = 0;
+    virtual bool remove(const QString& name) = 0;
+    // False once the store has been found not to answer at all.
+    virtual bool available() const = 0;
+};
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+    virtual QString home_dir() const = 0;
+    virtual QString desktop_dir() const = 0;
+    virtual QString downloads_dir() const = 0;
+    virtual qint64 now_epoch_seconds() const = 0;
+};
+
+// Every service the application object uses, owned together.
+struct Platform {
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<CredentialStore> credentials;
+    std::unique_ptr<Environment> environment;
+};
+
+// The real services. `parent` is the window that dialogs are modal to.
+Platform make_real_platform(QWidget* parent);
+
+// Secrets that live only in memory for this run (the fallback when no
+// credential store answers, also what a store-less setup uses).
+class MemoryCredentialStore : public CredentialStore {
+public:
+    std::optional<QString> read(const QString& name) override;
+    bool write(const QString& name, const QString& value) override;
+    bool remove(const QString& name) override;
+    bool available() const override { return true; }
+
+private:
+    QList<QPair<QString, QString>> values_;
+};
+
+}  // namespace djv
