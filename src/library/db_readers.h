@@ -5,6 +5,7 @@
 
 #include "library/library_sink.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,18 +18,38 @@ std::string database_search_key(const std::string& artist, const std::string& ti
                                 const std::string& path);
 
 // Lexicon database at `db_path`, opened read-only. Gives the number added.
+// Reads the `tracks` table (with or without tempo and key columns), else the
+// `Track` table of current Lexicon versions (archived and incoming tracks
+// left out). A blob value reads as the text of its bytes.
 std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink);
 
-// VirtualDJ database text (already read); gives the number added.
+// VirtualDJ database text (already read); gives the number added. Bytes that
+// are not valid UTF-8 are dropped first.
 std::size_t parse_vdj_text(std::string_view text, LibrarySink& sink);
 // Reads the file whole and parses it.
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink);
 
-// The six places looked at, "~" expanded against `home`, Lexicon first.
+// The places looked at, "~" expanded against `home`, Lexicon first: the two
+// historical Lexicon.db places, then current Lexicon's main.db in the same
+// two folders (Application Support first), then the four VirtualDJ places.
 struct DatabaseLocations {
     std::vector<std::string> lexicon;
     std::vector<std::string> vdj;
 };
 DatabaseLocations database_locations(const std::string& home);
+
+// A floating-point column value as text: the shortest form that reads back
+// to the same value, always with a fractional part ("128.0", "127.5"),
+// switching to exponent form outside 1e-4 .. 1e16 ("1e+16", "1e-05").
+std::string lexicon_float_text(double value);
+
+// The bytes that form valid UTF-8, in order; every other byte is dropped.
+std::string vdj_drop_invalid_utf8(std::string_view bytes);
+
+// A VirtualDJ tempo attribute as the record's tempo: the decimal number read
+// from it (a value between 0 and 5 being a beat period in seconds), rounded
+// to the nearest whole number, halves to even. nullopt when the text is no
+// finite decimal number.
+std::optional<std::string> vdj_tempo_text(std::string_view text);
 
 }  // namespace djv

@@ -1,0 +1,482 @@
+#include "library/db_readers.h"
+
+#include "library/clean_mac_path.h"
+#include "matching/search_key.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace djv {
+
+namespace {
+
+constexpr unsigned kRecordsPerTick = 256;
+
+void maybe_tick(LibrarySink& sink, unsigned& counter) {
+    if (++counter % kRecordsPerTick == 0 && sink.tick) sink.tick();
+}
+
+}  // namespace
+
+std::string database_search_key(const std::string& artist, const std::string& title,
+                                const std::string& path) {
+    std::string key = clean_search_key(artist + " " + title);
+    if (key.size() < 2) key = clean_search_key(path_base_name(path));
+    return key;
+}
+
+DatabaseLocations database_locations(const std::string& home) {
+    // "~" expands the way the shell does it: a trailing separator of the home
+    // folder is not doubled.
+    std::string h = home;
+    while (!h.empty() && h.back() == '/') h.pop_back();
+    DatabaseLocations out;
+    out.lexicon = {
+        h + "/Music/Lexicon/Lexicon.db",
+        h + "/Library/Application Support/Lexicon/Lexicon.db",
+        // Where current Lexicon versions keep their library.
+        h + "/Library/Application Support/Lexicon/main.db",
+        h + "/Music/Lexicon/main.db",
+    };
+    out.vdj = {
+        h + "/Library/Application Support/VirtualDJ/database.xml",
+        h + "/Documents/VirtualDJ/database.xml",
+        "/Users/Shared/VirtualDJ/database.xml",
+        h + "/Music/Music/Music 1/Media.localized/Music/VirtualDJ/database.xml",
+    };
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Lexicon
+
+std::string lexicon_float_text(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+
+    // Shortest digits that read back to the same value, then laid out the way
+    // Python's repr does: plain notation for decimal exponents -4..15, else
+    // d.ddde+XX; plain notation always carries a fractional part.
+    char sci[64];
+    const auto res = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    std::string_view s(sci, static_cast<std::size_t>(res.ptr - sci));
+    std::string out;
+    if (!s.empty() && s.front() == '-') {
+        out.push_back('-');
+        s.remove_prefix(1);
+    }
+    const std::size_t e_pos = s.find('e');
+    std::string digits;
+    for (char c : s.substr(0, e_pos))
+        if (c != '.') digits.push_back(c);
+    int exponent = 0;
+    std::string_view exp_text = s.substr(e_pos + 1);
+    if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+    if (exponent < -4 || exponent >= 16) {
+        out.push_back(digits[0]);
+        if (digits.size() > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out.append(buf);
+    } else if (exponent < 0) {
+        out.append("0.");
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits);
+    } else {
+        const auto int_len = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= int_len) {
+            out.append(digits);
+            out.append(int_len - digits.size(), '0');
+            out.append(".0");
+        } else {
+            out.append(digits, 0, int_len);
+            out.push_back('.');
+            out.append(digits, int_len);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// One column value as fetched, before it becomes text.
+struct Cell {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0.0;
+    std::string bytes;  // text, or the raw bytes of a blob
+};
+
+Cell read_cell(sqlite3_stmt* stmt, int col) {
+    Cell c;
+    c.type = sqlite3_column_type(stmt, col);
+    switch (c.type) {
+        case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, col); break;
+        case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, col); break;
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+            if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+            if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+            break;
+        }
+        default: break;
+    }
+    return c;
+}
+
+// A column value as text. A blob reads as the text of its bytes. With
+// `zero_is_empty` (tempo and key), the number zero also reads as empty.
+std::string cell_text(const Cell& c, bool zero_is_empty) {
+    switch (c.type) {
+        case SQLITE_INTEGER:
+            if (zero_is_empty && c.integer == 0) return {};
+            return std::to_string(c.integer);
+        case SQLITE_FLOAT:
+            if (zero_is_empty && c.real == 0.0) return {};
+            return lexicon_float_text(c.real);
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: return c.bytes;
+        default: return {};
+    }
+}
+
+using Row = std::array<Cell, 5>;
+
+enum class QueryResult { ok, failed_to_start, failed_while_reading };
+
+// Runs one query and fetches every row. A query that cannot be prepared or
+// whose first step fails "fails" (the caller tries the next form); an error
+// after rows began to arrive ends the reading.
+QueryResult fetch_all(sqlite3* db, const char* sql, std::vector<Row>& rows) {
+    rows.clear();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return QueryResult::failed_to_start;
+    }
+    if (sqlite3_column_count(stmt) != 5) {
+        sqlite3_finalize(stmt);
+        return QueryResult::failed_to_start;
+    }
+    bool first = true;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            sqlite3_finalize(stmt);
+            return first ? QueryResult::failed_to_start : QueryResult::failed_while_reading;
+        }
+        first = false;
+        Row row;
+        for (int i = 0; i < 5; ++i) row[static_cast<std::size_t>(i)] = read_cell(stmt, i);
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(stmt);
+    return QueryResult::ok;
+}
+
+// A URI that names exactly `path`, so that no "?", "#" or "%" in a file name
+// can change which file is opened or how.
+std::string read_only_uri(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    // "file:" followed by "//" would start a host part; an absolute path gets
+    // an explicit empty one.
+    if (!path.empty() && path.front() == '/') uri += "//";
+    for (unsigned char c : path) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' ||
+                           c == '.' || c == '~';
+        if (plain) {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(hex[c >> 4]);
+            uri.push_back(hex[c & 15]);
+        }
+    }
+    uri += "?mode=ro";
+    return uri;
+}
+
+}  // namespace
+
+std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink) {
+    if (db_path.empty()) return 0;
+    sqlite3* db = nullptr;
+    const std::string uri = read_only_uri(db_path);
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return 0;
+    }
+
+    // Older libraries have a `tracks` table, some without tempo and key;
+    // current Lexicon keeps its library in `Track`, where archived and
+    // incoming tracks are not part of the collection.
+    static const char* const kQueries[] = {
+        "SELECT artist, title, filePath, bpm, initialKey FROM tracks",
+        "SELECT artist, title, filePath, '' as bpm, '' as initialKey FROM tracks",
+        "SELECT artist, title, location, bpm, key FROM Track WHERE archived = 0 AND incoming = 0",
+    };
+    std::vector<Row> rows;
+    QueryResult result = QueryResult::failed_to_start;
+    for (const char* sql : kQueries) {
+        result = fetch_all(db, sql, rows);
+        if (result != QueryResult::failed_to_start) break;
+    }
+    sqlite3_close(db);
+    if (result != QueryResult::ok) return 0;
+
+    std::size_t added = 0;
+    unsigned counter = 0;
+    for (const Row& row : rows) {
+        maybe_tick(sink, counter);
+        // A row without a file path ends the reading; what came before stays.
+        if (row[2].type == SQLITE_NULL) break;
+        std::string path = clean_mac_path(cell_text(row[2], false));
+        if (sink.knows(path)) continue;
+        LibraryTrack t;
+        t.artist = cell_text(row[0], false);
+        t.title = cell_text(row[1], false);
+        t.bpm = cell_text(row[3], true);
+        t.key = cell_text(row[4], true);
+        t.search_key = database_search_key(t.artist, t.title, path);
+        t.path = std::move(path);
+        if (sink.add(std::move(t))) ++added;
+    }
+    return added;
+}
+
+// ---------------------------------------------------------------------------
+// VirtualDJ
+
+std::string vdj_drop_invalid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            // Copy the whole ASCII run at once: the common case.
+            std::size_t j = i + 1;
+            while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+            out.append(bytes.data() + i, j - i);
+            i = j;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) len = 2;
+        else if (b >= 0xE0 && b <= 0xEF) {
+            len = 3;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            len = 4;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        // Take the sequence if complete; otherwise drop the bytes that began
+        // it (its maximal valid prefix) and go on after them.
+        std::size_t k = 1;
+        while (k < len && i + k < n) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+            if (c < l || c > h) break;
+            ++k;
+        }
+        if (k == len) out.append(bytes.data() + i, len);
+        i += k;
+    }
+    return out;
+}
+
+std::optional<std::string> vdj_tempo_text(std::string_view text) {
+    auto is_space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+
+    // Strict decimal grammar: [sign] (digits [. [digits]] | . digits) [e [sign] digits]
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t number_start = i;
+    std::size_t int_digits = 0, frac_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++int_digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++frac_digits;
+    }
+    if (int_digits + frac_digits == 0) return std::nullopt;
+    const std::size_t mantissa_end = i;
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
+        std::size_t exp_digits = 0;
+        while (i < text.size() && is_digit(text[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+            ++i, ++exp_digits;
+        }
+        if (exp_digits == 0) return std::nullopt;
+        if (exp_negative) exponent = -exponent;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    const std::string_view number = text.substr(number_start);
+    double value = 0.0;
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), value,
+                                     std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large is no finite number; too small reads as zero. Which one
+        // it is shows in the decimal exponent of the first non-zero digit.
+        long long magnitude = exponent;
+        const std::string_view mantissa = text.substr(number_start, mantissa_end - number_start);
+        const std::size_t dot = mantissa.find('.');
+        const std::size_t first_nonzero = mantissa.find_first_not_of("0.");
+        if (first_nonzero == std::string_view::npos) {
+            value = 0.0;
+        } else {
+            const long long point = dot == std::string_view::npos
+                                        ? static_cast<long long>(mantissa.size())
+                                        : static_cast<long long>(dot);
+            long long pos = static_cast<long long>(first_nonzero);
+            magnitude += point - pos - (pos < point ? 1 : 0);
+            if (magnitude > 0) return std::nullopt;
+            value = 0.0;
+        }
+    } else if (res.ec != std::errc() || res.ptr != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (!std::isfinite(value)) return std::nullopt;
+
+    // VirtualDJ stores the beat period in seconds rather than beats per
+    // minute; no real tempo lies below 5.
+    if (value > 0.0 && value < 5.0) value = 60.0 / value;
+
+    // Nearest whole number, halves to even.
+    double whole = std::floor(value);
+    const double diff = value - whole;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
+    if (whole == 0.0) return std::string("0");
+    char buf[400];
+    const auto out = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    return std::string(buf, out.ptr);
+}
+
+namespace {
+
+constexpr std::string_view kSongOpen = "<Song FilePath=\"";
+constexpr std::string_view kSongClose = "</Song>";
+
+// The first `name` + '"' + one or more non-quote characters + '"' in `inner`;
+// empty when there is none.
+std::string_view attribute(std::string_view inner, std::string_view name_with_quote) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = inner.find(name_with_quote, from);
+        if (at == std::string_view::npos) return {};
+        const std::size_t value = at + name_with_quote.size();
+        const std::size_t quote = inner.find('"', value);
+        if (quote == std::string_view::npos) return {};  // no later place can close either
+        if (quote > value) return inner.substr(value, quote - value);
+        from = at + 1;
+    }
+}
+
+}  // namespace
+
+std::size_t parse_vdj_text(std::string_view raw_text, LibrarySink& sink) {
+    // Invalid bytes are dropped before anything is looked for; a text that is
+    // plain ASCII needs no pass.
+    std::string cleaned;
+    std::string_view text = raw_text;
+    for (char c : raw_text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            cleaned = vdj_drop_invalid_utf8(raw_text);
+            text = cleaned;
+            break;
+        }
+    }
+
+    // Every search below moves forward only, and a search that finds nothing
+    // ends the walk (no later song could succeed where it failed), so the
+    // whole file is read in one pass whatever it holds.
+    std::size_t added = 0;
+    unsigned counter = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find(kSongOpen, pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t path_begin = open + kSongOpen.size();
+        const std::size_t path_end = text.find('"', path_begin);
+        if (path_end == std::string_view::npos) break;
+        if (path_end == path_begin) {  // empty path: no song here
+            pos = open + 1;
+            continue;
+        }
+        const std::size_t inner_begin = path_end + 1;
+        const std::size_t close_at = text.find(kSongClose, inner_begin);
+        if (close_at == std::string_view::npos) break;
+        const std::string_view inner = text.substr(inner_begin, close_at - inner_begin);
+        const std::string_view stored_path = text.substr(path_begin, path_end - path_begin);
+        pos = close_at + kSongClose.size();
+
+        maybe_tick(sink, counter);
+        std::string path = clean_mac_path(stored_path);
+        if (sink.knows(path)) continue;
+
+        LibraryTrack t;
+        t.artist = std::string(attribute(inner, "Author=\""));
+        t.title = std::string(attribute(inner, "Title=\""));
+        const std::string_view tempo = attribute(inner, "Bpm=\"");
+        if (!tempo.empty()) {
+            auto bpm = vdj_tempo_text(tempo);
+            if (!bpm) break;  // not a number: the rest of the file is not read
+            t.bpm = std::move(*bpm);
+        }
+        t.key = std::string(attribute(inner, "Key=\""));
+        t.search_key = database_search_key(t.artist, t.title, path);
+        t.path = std::move(path);
+        if (sink.add(std::move(t))) ++added;
+    }
+    return added;
+}
+
+std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
+    std::ifstream in(xml_path, std::ios::binary);
+    if (!in) return 0;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return 0;
+    return parse_vdj_text(bytes, sink);
+}
+
+}  // namespace djv
