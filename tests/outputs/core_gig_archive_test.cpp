@@ -1,0 +1,126 @@
+#include "outputs/core/gig_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace djv {
+namespace {
+
+std::vector<TracklistEntry> sample_tracklist() {
+    std::vector<Candidate> candidates = {
+        Candidate{LibraryTrack{"Beyoncé", "Halo", "/m/Beyoncé - Halo.mp3", "80", "5A", "beyoncehalo"}, 100},
+        Candidate{LibraryTrack{"", "Halo (Edit)", "/m/halo edit.mp3", "", "", "haloedit"}, 72},
+    };
+    TracklistEntry matched = TracklistEntry::matched("Beyonce - Halo 🎤", candidates);
+    matched.set("id", "I001");
+    TracklistEntry manual = TracklistEntry::unmatched("Café del Mar – Energy 52");
+    manual.set("path", "/dl/Energy 52 - Café del Mar.mp3");
+    manual.set("artist", "Manual");
+    manual.set("title", "Energy 52 - Café del Mar.mp3");
+    TracklistEntry blocked = TracklistEntry::blocked("Macarena \"live\"\n\t\\ 😀");
+    blocked.set("path", "/dl/x.mp3");  // linked by hand: appended after possible_matches
+    return {matched, manual, TracklistEntry::unmatched("Unknown"), blocked};
+}
+
+TEST(GigArchive, EmptyTracklistIsTwoCharacters) {
+    EXPECT_EQ(write_gig_archive({}), "[]");
+    auto loaded = read_gig_archive("[]");
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->empty());
+}
+
+TEST(GigArchive, WritesOneAsciiLineInEntryOrder) {
+    std::vector<TracklistEntry> entries = {TracklistEntry::blocked("Beyoncé 😀")};
+    EXPECT_EQ(write_gig_archive(entries),
+              R"([{"id": null, "type": "dnp", "original": "Beyonc\u00e9 \ud83d\ude00", "possible_matches": []}])");
+}
+
+TEST(GigArchive, RoundTripsThroughARealFile) {
+    const auto entries = sample_tracklist();
+    const std::string text = write_gig_archive(entries);
+    for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "not printable ASCII: " << int(c);
+
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("djv_gig_" + std::to_string(std::random_device{}()) + ".json");
+    { std::ofstream(file, std::ios::binary) << text; }
+    std::stringstream back;
+    back << std::ifstream(file, std::ios::binary).rdbuf();
+    std::filesystem::remove(file);
+
+    auto loaded = read_gig_archive(back.str());
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ((*loaded)[i].json(), entries[i].json()) << i;
+        // Same members in the same order, not just equal objects.
+        EXPECT_EQ((*loaded)[i].json().dump(), entries[i].json().dump()) << i;
+    }
+    EXPECT_EQ((*loaded)[0].text("original"), "Beyonce - Halo 🎤");
+    EXPECT_EQ((*loaded)[0].possible_matches().at(0).at("artist"), "Beyoncé");
+    EXPECT_EQ((*loaded)[0].match_score(), 100);
+    EXPECT_EQ((*loaded)[3].text("original"), "Macarena \"live\"\n\t\\ 😀");
+    EXPECT_EQ(write_gig_archive(*loaded), text);
+}
+
+TEST(GigArchive, NullPathAndIdReadAsNoValue) {
+    auto loaded = read_gig_archive(R"([{"id": null, "type": "track", "path": null, "artist": "", "title": ""}])");
+    ASSERT_TRUE(loaded);
+    const auto& e = loaded->at(0);
+    EXPECT_FALSE(e.id());
+    EXPECT_FALSE(e.path());
+    EXPECT_FALSE(e.is_linked());
+    EXPECT_FALSE(e.has_value("id"));
+    EXPECT_EQ(e.match_score(), 100);
+}
+
+TEST(GigArchive, KeepsUnknownMembersAndOrderAndAddsNothing) {
+    const std::string text =
+        R"([{"zeta": 1, "type": "track", "extra": {"b": [1, 2.5, true], "a": null}, "path": "/x.mp3", "id": "old"}, {}])";
+    auto loaded = read_gig_archive(text);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->size(), 2u);
+    std::vector<std::string> keys;
+    for (auto it = (*loaded)[0].json().begin(); it != (*loaded)[0].json().end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "type", "extra", "path", "id"}));
+    EXPECT_TRUE((*loaded)[1].json().empty());
+    EXPECT_EQ(write_gig_archive(*loaded), text);
+}
+
+TEST(GigArchive, RefusesWhatIsNotAnArrayOfObjects) {
+    for (const char* text : {
+             "", "   ", "not json", "[", "[{]", "[{\"a\": 1},]", "{\"a\": 1}", "\"text\"", "42", "null",
+             "[1]", "[{\"a\": 1}, []]", "[{}, null]", "[[]]", "[] []", "[\"\xFF\"]",
+         }) {
+        EXPECT_FALSE(read_gig_archive(text)) << text;
+    }
+}
+
+TEST(GigArchive, RefusesAbsurdNestingWithoutCrashing) {
+    const std::size_t depth = 1'000'000;
+    const std::string deep = "[{\"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}]";
+    EXPECT_FALSE(read_gig_archive(deep));
+    // Brackets inside strings are text, not nesting.
+    const std::string in_string = "[{\"a\": \"" + std::string(depth, '[') + "\"}]";
+    auto loaded = read_gig_archive(in_string);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->at(0).text_or_empty("a").size(), depth);
+}
+
+TEST(GigArchive, SurvivesRandomBytes) {
+    std::mt19937 rng(1234);
+    const std::string alphabet = "[]{}\",:0123456789.eE+-truefalsn \\u\xC3\xA9\xFF";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = round % 2 ? "[{" : "";
+        const int n = static_cast<int>(rng() % 200);
+        for (int i = 0; i < n; ++i) text += alphabet[rng() % alphabet.size()];
+        auto loaded = read_gig_archive(text);
+        if (loaded) (void)write_gig_archive(*loaded);
+    }
+}
+
+}  // namespace
+}  // namespace djv
