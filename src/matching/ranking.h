@@ -5,6 +5,8 @@
 
 #include "app/core/records.h"
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
 
     struct Index;  // defined in ranking.cpp
     const Index& index() const { return *index_; }
+    // Heap bytes held by the index (not counting the records themselves).
+    std::size_t index_bytes() const;
 
 private:
     std::vector<LibraryTrack> tracks_;

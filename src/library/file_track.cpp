@@ -1,0 +1,69 @@
+#include "library/folder_scan.h"
+
+#include "matching/search_key.h"
+
+#include <array>
+
+namespace djv {
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+// Position of the extension's dot, or npos. Dots that open the name (as in
+// ".mp3" or "._Song.mp3") never begin an extension.
+std::size_t extension_dot(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return dot;
+    if (name.find_first_not_of('.') > dot) return std::string_view::npos;
+    return dot;
+}
+
+std::string_view stem_of(std::string_view name) {
+    const std::size_t dot = extension_dot(name);
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+std::string join_path(const std::string& folder, const std::string& file_name) {
+    if (folder.empty()) return file_name;
+    const char last = folder.back();
+    if (last == kSeparator || last == '/') return folder + file_name;
+    std::string path = folder;
+    path += kSeparator;
+    path += file_name;
+    return path;
+}
+
+}  // namespace
+
+bool is_audio_file_name(std::string_view name) {
+    static constexpr std::array<std::string_view, 5> kAudio = {".m4a", ".mp3", ".wav", ".aiff",
+                                                               ".flac"};
+    const std::size_t dot = extension_dot(name);
+    if (dot == std::string_view::npos) return false;
+    const std::string ext = unicode_lower(name.substr(dot));
+    for (std::string_view a : kAudio)
+        if (ext == a) return true;
+    return false;
+}
+
+LibraryTrack track_from_file(const std::string& folder, const std::string& file_name) {
+    const std::string_view stem = stem_of(file_name);
+    LibraryTrack t;
+    const std::size_t split = stem.find(" - ");
+    if (split == std::string_view::npos) {
+        t.artist = "Unknown";
+        t.title = trim_unicode_space(stem);
+    } else {
+        t.artist = trim_unicode_space(stem.substr(0, split));
+        t.title = trim_unicode_space(stem.substr(split + 3));
+    }
+    t.path = join_path(folder, file_name);
+    t.search_key = clean_search_key(stem);
+    return t;
+}
+
+}  // namespace djv
