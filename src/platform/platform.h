@@ -28,11 +28,19 @@ public:
     virtual std::optional<QString> ask_string(const QString& title, const QString& prompt,
                                               bool masked = false) = 0;
     // File filters in Qt's form, e.g. "JSON (*.json)". Empty string: cancelled.
-    virtual QString open_file(const QString& title, const QString& filter) = 0;
+    // An empty `initial_dir` leaves the starting folder to the toolkit.
+    virtual QString open_file(const QString& title, const QString& filter,
+                              const QString& initial_dir = QString()) = 0;
+    // `default_suffix` ("m3u" or ".m3u") is added when the chosen name has none.
     virtual QString save_file(const QString& title, const QString& filter,
-                              const QString& default_suffix) = 0;
-    virtual QString choose_folder(const QString& title) = 0;
+                              const QString& default_suffix,
+                              const QString& initial_dir = QString()) = 0;
+    virtual QString choose_folder(const QString& title, const QString& initial_dir = QString()) = 0;
 };
+
+// The chosen save name with `default_suffix` added when the name has no
+// suffix of its own ("mix" -> "mix.m3u", "mix.txt" stays).
+QString apply_default_suffix(const QString& file_name, const QString& default_suffix);
 
 struct HttpResponse {
     bool ok = false;          // transfer finished and status is 2xx
@@ -44,6 +52,11 @@ struct HttpResponse {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Synchronous: each call blocks until the answer is in (the window still
+// repaints but takes no input meanwhile). Only http and https are spoken.
+// The body always arrives uncompressed: a caller's "Accept-Encoding" is
+// dropped so that Qt negotiates and decodes it. A "User-Agent" is added when
+// the caller gives none.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -74,6 +87,8 @@ public:
     virtual ~Processes() = default;
     // Runs a tool by name without a shell and waits for it.
     virtual ProcessResult run(const QString& program, const QStringList& args) = 0;
+    // Output of the child is discarded. Null when the program cannot start.
+    // The child is terminated when the returned object goes.
     virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) = 0;
     // The first of `names` found on PATH, or empty.
     virtual QString find_program(const QStringList& names) = 0;
@@ -101,6 +116,7 @@ public:
     virtual std::optional<QString> read(const QString& name) = 0;
     // False when the store did not take it.
     virtual bool write(const QString& name, const QString& value) = 0;
+    // False when the store did not take the removal.
     virtual bool remove(const QString& name) = 0;
     // False once the store has been found not to answer at all.
     virtual bool available() const = 0;
@@ -128,6 +144,20 @@ struct Platform {
 
 // The real services. `parent` is the window that dialogs are modal to.
 Platform make_real_platform(QWidget* parent);
+
+// The real services one by one.
+std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent);
+std::unique_ptr<HttpClient> make_qt_http_client();
+std::unique_ptr<Processes> make_qt_processes();
+std::unique_ptr<Desktop> make_qt_desktop();
+std::unique_ptr<Clipboard> make_qt_clipboard();
+std::unique_ptr<Environment> make_qt_environment();
+
+// The system's secret store (Secret Service, Keychain, Credential Manager)
+// under `service`. When it does not answer, the secrets of this run are kept
+// in memory only, never on disk: write() and remove() then return false and
+// available() turns false.
+std::unique_ptr<CredentialStore> make_keychain_store(const QString& service = QStringLiteral("DJ Vantorel"));
 
 // Secrets that live only in memory for this run (the fallback when no
 // credential store answers, also what a store-less setup uses).

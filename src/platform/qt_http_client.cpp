@@ -1,0 +1,105 @@
+#include "platform/platform.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+namespace djv {
+
+namespace {
+
+const QByteArray kDefaultUserAgent = QByteArrayLiteral("DJVantorel/0.1");
+
+bool is_header(const QByteArray& name, const char* wanted) {
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// Errors that Qt derives from an HTTP status (4xx, 5xx); every other error
+// means no usable answer arrived.
+bool is_status_error(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
+        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+class QtHttpClient final : public HttpClient {
+public:
+    HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) override {
+        return send(QByteArrayLiteral("GET"), url, headers, nullptr, timeout_ms);
+    }
+    HttpResponse post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                      int timeout_ms) override {
+        return send(QByteArrayLiteral("POST"), url, headers, &body, timeout_ms);
+    }
+
+private:
+    HttpResponse send(const QByteArray& verb, const QString& url, const HttpHeaders& headers,
+                      const QByteArray* body, int timeout_ms) {
+        HttpResponse response;
+        const QUrl target(url);
+        const QString scheme = target.scheme().toLower();
+        // The network manager would also read file:, qrc: and data: addresses;
+        // a pasted "link" must never reach local files that way.
+        if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            response.reason = QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme());
+            response.final_url = url;
+            return response;
+        }
+
+        QNetworkRequest request(target);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (timeout_ms > 0) request.setTransferTimeout(timeout_ms);
+        bool has_user_agent = false;
+        for (const auto& [name, value] : headers) {
+            // Qt decodes the body only when it chose the encodings itself.
+            if (is_header(name, "Accept-Encoding")) continue;
+            if (is_header(name, "User-Agent")) has_user_agent = true;
+            request.setRawHeader(name, value);
+        }
+        if (!has_user_agent) request.setRawHeader("User-Agent", kDefaultUserAgent);
+
+        QNetworkReply* reply = body ? manager_.sendCustomRequest(request, verb, *body)
+                                    : manager_.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // A window that took clicks now could start a second command while
+        // this one is half done.
+        if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+        response.final_url = reply->url().toString(QUrl::FullyEncoded);
+        if (reply->isOpen()) response.body = reply->readAll();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {
+            response.status = 0;
+            // Nothing here aborts a reply, so a cancel is the transfer time-out.
+            response.reason = error == QNetworkReply::OperationCanceledError
+                                  ? QStringLiteral("Timed out waiting for the server")
+                                  : reply->errorString();
+            response.body.clear();
+        } else {
+            response.status = status.isValid() ? status.toInt() : 0;
+            response.reason = QString::fromUtf8(
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            response.ok = error == QNetworkReply::NoError && response.status >= 200
+                       && response.status < 300;
+        }
+        reply->deleteLater();
+        return response;
+    }
+
+    QNetworkAccessManager manager_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> make_qt_http_client() {
+    return std::make_unique<QtHttpClient>();
+}
+
+}  // namespace djv

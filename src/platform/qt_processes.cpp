@@ -1,0 +1,79 @@
+#include "platform/platform.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace djv {
+
+namespace {
+
+class QtRunningProcess final : public RunningProcess {
+public:
+    explicit QtRunningProcess(std::unique_ptr<QProcess> process) : process_(std::move(process)) {}
+    ~QtRunningProcess() override { terminate(); }
+
+    bool running() const override {
+        if (process_->state() == QProcess::NotRunning) return false;
+        // Without an event loop turning, QProcess only learns of the child's
+        // end when asked; a zero wait asks without blocking.
+        process_->waitForFinished(0);
+        return process_->state() != QProcess::NotRunning;
+    }
+
+    void terminate() override {
+        if (process_->state() == QProcess::NotRunning) return;
+        // A polite SIGTERM first lets a player release the sound device.
+        process_->terminate();
+        if (process_->waitForFinished(1000)) return;
+        process_->kill();
+        process_->waitForFinished(1000);
+    }
+
+private:
+    std::unique_ptr<QProcess> process_;
+};
+
+class QtProcesses final : public Processes {
+public:
+    ProcessResult run(const QString& program, const QStringList& args) override {
+        ProcessResult result;
+        QProcess process;
+        process.start(program, args, QIODevice::ReadWrite);
+        if (!process.waitForStarted(-1)) return result;
+        result.started = true;
+        // Tools that read standard input must see its end, not wait for us.
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        result.stdout_data = process.readAllStandardOutput();
+        result.stderr_data = process.readAllStandardError();
+        if (process.exitStatus() == QProcess::NormalExit) result.exit_code = process.exitCode();
+        return result;
+    }
+
+    std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) override {
+        auto process = std::make_unique<QProcess>();
+        // Nobody reads the child's output; a full pipe would stall it.
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start(program, args);
+        if (!process->waitForStarted(-1)) return nullptr;
+        return std::make_unique<QtRunningProcess>(std::move(process));
+    }
+
+    QString find_program(const QStringList& names) override {
+        for (const QString& name : names) {
+            const QString path = QStandardPaths::findExecutable(name);
+            if (!path.isEmpty()) return path;
+        }
+        return QString();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Processes> make_qt_processes() {
+    return std::make_unique<QtProcesses>();
+}
+
+}  // namespace djv

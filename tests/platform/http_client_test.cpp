@@ -1,0 +1,184 @@
+#include "platform/platform.h"
+#include "support/local_http_server.h"
+#include "support/qt_printers.h"
+
+#include <QTcpServer>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace djv {
+namespace {
+
+using test::HttpAnswer;
+using test::HttpRequestSeen;
+using test::LocalHttpServer;
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    std::unique_ptr<HttpClient> client = make_qt_http_client();
+};
+
+TEST_F(HttpClientTest, GetSendsOurHeadersAndReadsTheBody) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("hello, world"); });
+    ASSERT_TRUE(server.listening());
+
+    const HttpResponse response = client->get(
+        server.url("/page?list=1&x=%C3%A9"),
+        {{"User-Agent", "Mozilla/5.0 test"}, {"Accept-Language", "en-US,en;q=0.5"}, {"X-Custom", "42"}},
+        0);
+
+    EXPECT_TRUE(response.ok);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.reason, "OK");
+    EXPECT_EQ(response.body, "hello, world");
+    EXPECT_EQ(response.final_url, server.url("/page?list=1&x=%C3%A9"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/page?list=1&x=%C3%A9");
+    EXPECT_EQ(requests[0].header("User-Agent"), "Mozilla/5.0 test");
+    EXPECT_EQ(requests[0].header("Accept-Language"), "en-US,en;q=0.5");
+    EXPECT_EQ(requests[0].header("X-Custom"), "42");
+}
+
+TEST_F(HttpClientTest, GetWithoutUserAgentSendsOurs) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("x"); });
+    ASSERT_TRUE(client->get(server.url(), {}, 0).ok);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].header("User-Agent").startsWith("DJVantorel/"));
+}
+
+TEST_F(HttpClientTest, PostDeliversTheBodyByteExact) {
+    LocalHttpServer server([](const HttpRequestSeen& request) {
+        return HttpAnswer::text("got " + QByteArray::number(request.body.size()));
+    });
+    QByteArray body = "grant_type=client_credentials&x=%C3%A9+y";
+    for (int i = 0; i < 256; ++i) body += static_cast<char>(i);  // NUL and high bytes too
+    body += QByteArray(300 * 1024, 'z');                          // more than one socket read
+
+    const HttpResponse response = client->post(
+        server.url("/api/token"),
+        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Authorization", "Basic YWJjOmRlZg=="}},
+        body, 0);
+
+    EXPECT_TRUE(response.ok);
+    EXPECT_EQ(response.body, "got " + QByteArray::number(body.size()));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, body);
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].header("Authorization"), "Basic YWJjOmRlZg==");
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsAndReportsTheFinalAddress) {
+    LocalHttpServer server([](const HttpRequestSeen& request) {
+        if (request.path == "/short") return HttpAnswer::redirect("/middle", 301);
+        if (request.path == "/middle") return HttpAnswer::redirect("/final?id=7");
+        return HttpAnswer::text("landed at " + request.path);
+    });
+
+    const HttpResponse response = client->get(server.url("/short"), {{"User-Agent", "ua"}}, 0);
+
+    EXPECT_TRUE(response.ok);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "landed at /final?id=7");
+    EXPECT_EQ(response.final_url, server.url("/final?id=7"));
+    EXPECT_EQ(server.paths(), (QList<QByteArray>{"/short", "/middle", "/final?id=7"}));
+    for (const HttpRequestSeen& request : server.requests()) {
+        EXPECT_EQ(request.header("User-Agent"), "ua") << request.path.constData();
+    }
+}
+
+struct StatusCase {
+    int status;
+    QByteArray reason;
+};
+
+class HttpErrorStatusTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(HttpErrorStatusTest, IsAFailureWithStatusAndReasonPhrase) {
+    const StatusCase c = GetParam();
+    LocalHttpServer server([c](const HttpRequestSeen&) {
+        return HttpAnswer::text("{\"error\": \"nope\"}", c.status, c.reason);
+    });
+
+    const HttpResponse response = client->post(server.url("/x"), {{"Content-Type", "text/plain"}}, "a", 0);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.reason, QString::fromLatin1(c.reason));
+    // Services explain themselves in the body of an error answer.
+    EXPECT_EQ(response.body, "{\"error\": \"nope\"}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpErrorStatusTest,
+                         ::testing::Values(StatusCase{404, "Not Found"}, StatusCase{400, "Bad Request"},
+                                           StatusCase{401, "Unauthorized"}, StatusCase{418, "I'm a teapot"},
+                                           StatusCase{429, "Too Many Requests"},
+                                           StatusCase{500, "Internal Server Error"},
+                                           StatusCase{503, "Service Unavailable"}));
+
+TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::never(); });
+
+    const HttpResponse response = client->get(server.url("/slow"), {}, 300);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.reason.isEmpty());
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(HttpClientTest, RefusedConnectionIsATransportFailure) {
+    quint16 free_port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        free_port = probe.serverPort();
+    }
+
+    const HttpResponse response =
+        client->get(QStringLiteral("http://127.0.0.1:%1/").arg(free_port), {}, 0);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.reason.isEmpty());
+    EXPECT_TRUE(response.body.isEmpty());
+}
+
+TEST_F(HttpClientTest, CompressedBodyArrivesUncompressed) {
+    const QByteArray text = QByteArray("Artist - Title\n").repeated(2000);
+    LocalHttpServer server([text](const HttpRequestSeen& request) {
+        HttpAnswer answer = HttpAnswer::text("client did not offer deflate");
+        if (request.header("Accept-Encoding").contains("deflate")) {
+            // qCompress gives a 4-byte length and then a zlib stream: the
+            // "deflate" coding of HTTP.
+            answer.body = qCompress(text).mid(4);
+            answer.headers.emplace_back("Content-Encoding", "deflate");
+        }
+        return answer;
+    });
+
+    // Our own Accept-Encoding would stop Qt from decoding: it must be dropped.
+    const HttpResponse response =
+        client->get(server.url(), {{"Accept-Encoding", "br, identity"}}, 0);
+
+    EXPECT_TRUE(response.ok);
+    EXPECT_EQ(response.body, text);
+}
+
+TEST_F(HttpClientTest, AddressesThatAreNotHttpAreRefused) {
+    for (const QString& url : {QStringLiteral("file:///etc/hostname"), QStringLiteral("www.example.com/x"),
+                               QStringLiteral("qrc:/anything"), QString()}) {
+        const HttpResponse response = client->get(url, {}, 0);
+        EXPECT_FALSE(response.ok) << url.toStdString();
+        EXPECT_EQ(response.status, 0) << url.toStdString();
+        EXPECT_TRUE(response.body.isEmpty()) << url.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace djv
