@@ -1,0 +1,13 @@
+#pragma once
+// Every remote address the program talks to or opens, with its real default.
+// Tests point a field at 127.0.0.1 instead.
+
+#include <string>
+
+namespace djv {
+
+struct Endpoints {
+    std::string dj_intelligence_home = "https://www.djintelligence.com/";
+};
+
+}  // namespace djv

@@ -1,0 +1,83 @@
+#include "app/dj_vantorel.h"
+
+#include "app/core/settings.h"
+
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace djv {
+
+namespace {
+constexpr const char* kWindowTitle = "Kesmar Vantorel V13.3 - Spotify API Core";
+}
+
+DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
+    : platform_(std::move(platform)) {
+    root = main_window;
+    root->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    root->setStyleSheet(QStringLiteral("QMainWindow { background-color: #0d1117; }"));
+    maximise_window();
+
+    // The state fields keep their declared starting values; the settings file
+    // sits in the home directory.
+    settings_file = QDir(platform_.environment->home_dir()).filePath(QString::fromUtf8(kSettingsFileName));
+    settings = load_settings();
+
+    setup_ui();
+}
+
+DJVantorel::~DJVantorel() = default;
+
+void DJVantorel::maximise_window() {
+    root->showMaximized();
+    // A window manager may ignore the request without any error (plain X
+    // without a window manager does): check a moment later and, if the window
+    // is not covering the screen, give it the screen's size at 0,0 ourselves.
+    QPointer<QMainWindow> window(root);
+    QTimer::singleShot(200, root, [window]() {
+        if (!window) return;
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QSize full = screen->geometry().size();
+        const QSize avail = screen->availableGeometry().size();
+        const QSize now = window->frameGeometry().size();
+        const bool covers = window->isMaximized() && now.width() >= avail.width() * 9 / 10 &&
+                            now.height() >= avail.height() * 9 / 10;
+        if (!covers) {
+            window->setWindowState(Qt::WindowNoState);
+            window->setGeometry(0, 0, full.width(), full.height());
+            window->move(0, 0);
+        }
+    });
+}
+
+void DJVantorel::set_status(const QString& text, const QString& colour) {
+    lbl_db_status->setText(text);
+    set_label_colour(lbl_db_status, colour);
+}
+
+void DJVantorel::process_pending_events() {
+    QCoreApplication::processEvents();
+}
+
+ProgressTick DJVantorel::paint_tick() {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer]() {
+        if (timer->elapsed() < 100) return;
+        timer->restart();
+        // Repaint and keep the window looking alive; clicks and keys wait
+        // until the command is over.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+}  // namespace djv

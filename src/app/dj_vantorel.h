@@ -1,0 +1,162 @@
+#pragma once
+// The one application object: owns the library, the working tracklist, the
+// do-not-play keys, the settings and the window's widgets, and has one
+// method per command under the command's own name.
+
+#include "app/core/endpoints.h"
+#include "app/core/records.h"
+#include "library/library_sink.h"
+#include "matching/ranking.h"
+#include "platform/platform.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+
+namespace djv {
+
+class TracklistModel;
+
+class DJVantorel {
+public:
+    DJVantorel(QMainWindow* root, Platform platform);
+    ~DJVantorel();
+    DJVantorel(const DJVantorel&) = delete;
+    DJVantorel& operator=(const DJVantorel&) = delete;
+
+    // --- state, in the order the constructor sets it ---
+    QMainWindow* root = nullptr;
+    Library database;
+    std::vector<TracklistEntry> working_tracklist;
+    std::vector<std::string> dnp_keys;
+    std::unique_ptr<RunningProcess> audio_process;
+    // The candidates listed in the inspector, line for line: the selected
+    // entry's possible_matches (never changed after intake, so holding them
+    // by value is the same list).
+    ordered_json current_alt_matches = ordered_json::array();
+    PathSet seen_paths;
+    QString settings_file;
+    ordered_json settings;
+    Endpoints endpoints;
+
+    // --- widgets the commands use ---
+    QLabel* lbl_db_status = nullptr;
+    QTabWidget* left_notebook = nullptr;
+    QPlainTextEdit* txt_input = nullptr;
+    QPlainTextEdit* txt_dnp = nullptr;
+    QFrame* inspector_frame = nullptr;
+    QLabel* lbl_req_track = nullptr;
+    QLabel* lbl_match_title = nullptr;
+    QLabel* lbl_match_artist = nullptr;
+    QLabel* lbl_match_meta = nullptr;
+    QListWidget* list_alts = nullptr;
+    QComboBox* source_combo = nullptr;  // its current text is the source_var
+    QFrame* tools_frame = nullptr;
+    QTableView* tree = nullptr;
+    QMenu* context_menu = nullptr;
+    QLabel* lbl_track_count = nullptr;
+    TracklistModel* tree_model = nullptr;
+
+    Platform& platform() { return platform_; }
+
+    QString source_var() const;
+
+    // --- application core ---
+    ordered_json load_settings();
+    void save_settings();
+    void setup_ui();
+    void update_source_combo();
+    void open_dj_intelligence();
+    void clear_input();
+
+    // --- matching ---
+    std::string clean_search_key(const std::string& text) const;
+    std::vector<Candidate> get_matches(const std::string& original_text) const;
+    void add_to_working_list(const std::string& original_text, bool redraw = true);
+    bool is_dnp(const std::string& search_key) const;
+    void update_dnp_list();
+
+    // --- library ---
+    void scan_music_folder();
+    void load_local_databases();
+    std::size_t parse_lexicon(const std::string& db_path);
+    std::size_t parse_vdj(const std::string& xml_path);
+
+    // --- importers ---
+    void process_pasted_text();
+    void fetch_youtube_playlist(const std::string& url);
+    void fetch_spotify_playlist_from_url(const std::string& url);
+    void fetch_tunemymusic_url(const std::string& url);
+    void fetch_generic_web_playlist(const std::string& url);
+    void process_pdf_file(const std::string& path);
+    void import_dji_csv();
+    void import_pdf();
+
+    // --- tracklist workspace ---
+    void redraw_treeview();
+    void on_tree_select();
+    void apply_alt_match();
+    void assign_file_from_apple_music();
+    void assign_file_from_apple_music_event();
+    void delete_selected_track();
+    void clear_tracklist();
+    void select_all_tracks();
+    void copy_selected_tracks();
+    void shift_down_override();
+    void shift_up_override();
+    void show_context_menu(const QPoint& global_pos);
+
+    // --- outputs and tools ---
+    void save_gig();
+    void load_gig();
+    void push_to_vdj();
+    void export_audio_files_for_drive();
+    void export_direct_spotify();
+    void scan_recent_downloads();
+    void search_custom_source();
+    void edit_sources_dialog();
+    void toggle_audio_preview();
+    void reveal_in_finder();
+    void copy_all_tracks_to_clipboard();
+    void show_user_guide();
+    void help_tune_my_music();
+
+    // --- helpers shared by the commands ---
+    // Status label text and colour.
+    void set_status(const QString& text, const QString& colour);
+    // Lets the window process its pending events once.
+    void process_pending_events();
+    // Table rows currently selected, in table order.
+    std::vector<int> selected_rows() const;
+    // The entry behind a row: the first entry whose id equals the row's id.
+    TracklistEntry* entry_for_row(int row);
+    // Selects one row alone and scrolls it into view.
+    void select_row_by_id(const std::string& id);
+    // A tick for long reads: repaints the window about ten times a second
+    // while keeping user input blocked.
+    ProgressTick paint_tick();
+
+private:
+    void maximise_window();
+    LibrarySink library_sink();
+
+    Platform platform_;
+    bool warned_memory_only_secrets_ = false;
+    unsigned long long next_row_id_ = 0;
+};
+
+}  // namespace djv

@@ -1,0 +1,421 @@
+// The main window: top bar, three columns, bottom bar.
+
+#include "app/core/settings.h"
+#include "app/dj_vantorel.h"
+#include "ui/theme.h"
+#include "ui/tracklist_model.h"
+#include "ui/tree_bindings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace djv {
+
+namespace {
+
+QFrame* make_frame(const char* look, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setProperty("djvLook", QString::fromLatin1(look));
+    return frame;
+}
+
+QLabel* make_label(const QString& text, const QString& fg, const QString& bg, int size, bool bold = false,
+                   bool italic = false) {
+    auto* label = new QLabel(text);
+    style_label(label, fg, bg, size, bold, italic);
+    return label;
+}
+
+// A widget with extra space around it inside a box layout.
+QWidget* padded(QWidget* w, int left, int top, int right, int bottom) {
+    auto* holder = new QWidget;
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    auto* lay = new QVBoxLayout(holder);
+    lay->setContentsMargins(left, top, right, bottom);
+    lay->addWidget(w);
+    return holder;
+}
+
+QPlainTextEdit* make_text_box(const QString& bg, const QString& fg) {
+    auto* box = new QPlainTextEdit;
+    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; font-size: 11pt; "
+                                      "border: none; selection-background-color: #1f6feb; }")
+                           .arg(bg, fg));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, QColor(fg));
+    box->setPalette(pal);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Ten lines high at 11 pt.
+    box->setMinimumHeight(QFontMetrics(box->font()).lineSpacing() * 4);
+    return box;
+}
+
+}  // namespace
+
+void DJVantorel::setup_ui() {
+    // Theme.
+    if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    qApp->setStyleSheet(application_style_sheet());
+
+    auto* main_frame = make_frame("window", root);
+    root->setCentralWidget(main_frame);
+    auto* main_layout = new QVBoxLayout(main_frame);
+    main_layout->setContentsMargins(15, 15, 15, 15);
+    main_layout->setSpacing(0);
+
+    // --- Top bar ---
+    auto* top_bar = make_frame("panel", main_frame);
+    top_bar->setObjectName(QStringLiteral("top_bar"));
+    auto* top = new QHBoxLayout(top_bar);
+    top->setContentsMargins(0, 10, 0, 10);
+    top->setSpacing(0);
+    lbl_db_status = make_label(QStringLiteral("No Music Loaded"), QStringLiteral("#ff7b72"),
+                               QStringLiteral("#161b22"), 14, true);
+    lbl_db_status->setObjectName(QStringLiteral("lbl_db_status"));
+    top->addSpacing(15);
+    top->addWidget(padded(lbl_db_status, 0, 5, 0, 5));
+    top->addSpacing(15);
+    auto* btn_folder = make_button(QStringLiteral("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
+    top->addWidget(btn_folder);
+    top->addSpacing(15);
+    auto* btn_databases = make_button(QStringLiteral("🔄 Scan VDJ / Lexicon"), "Dark.TButton", top_bar);
+    top->addWidget(btn_databases);
+    top->addStretch(1);
+    auto* btn_save_gig = make_button(QStringLiteral("💾 Save Gig Archive"), "Blue.TButton", top_bar);
+    top->addWidget(btn_save_gig);
+    auto* btn_load_gig = make_button(QStringLiteral("📂 Load Gig"), "Dark.TButton", top_bar);
+    top->addWidget(btn_load_gig);
+    top->addSpacing(30);
+    auto* btn_guide = make_button(QStringLiteral("📖 App Guide"), "Teal.TButton", top_bar);
+    top->addWidget(btn_guide);
+    top->addSpacing(15);
+    main_layout->addWidget(top_bar);
+    main_layout->addSpacing(15);
+
+    // --- Content area: left 360, centre, right 380 ---
+    auto* content = make_frame("window", main_frame);
+    auto* columns = new QHBoxLayout(content);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+    main_layout->addWidget(content, 1);
+
+    auto* left_column = make_frame("window", content);
+    left_column->setObjectName(QStringLiteral("left_column"));
+    left_column->setFixedWidth(360);
+    auto* left_layout = new QVBoxLayout(left_column);
+    left_layout->setContentsMargins(0, 0, 0, 0);
+    left_notebook = new QTabWidget(left_column);
+    left_layout->addWidget(left_notebook);
+
+    auto* right_column = make_frame("plain-panel", content);
+    right_column->setObjectName(QStringLiteral("right_column"));
+    right_column->setFixedWidth(380);
+
+    auto* centre_column = make_frame("window", content);
+    centre_column->setObjectName(QStringLiteral("centre_column"));
+    centre_column->setMinimumWidth(0);
+    centre_column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+
+    columns->addWidget(left_column);
+    columns->addSpacing(10);
+    columns->addWidget(centre_column, 1);
+    columns->addSpacing(10);
+    columns->addWidget(right_column);
+
+    // --- Requests tab ---
+    auto* requests_tab = make_frame("window", left_notebook);
+    auto* requests = new QVBoxLayout(requests_tab);
+    requests->setContentsMargins(0, 0, 0, 0);
+    requests->setSpacing(0);
+
+    auto* forms_panel = make_frame("panel", requests_tab);
+    auto* forms = new QVBoxLayout(forms_panel);
+    forms->setContentsMargins(10, 10, 10, 10);
+    forms->setSpacing(0);
+    forms->addWidget(make_label(QStringLiteral("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
+                                QStringLiteral("#161b22"), 11, true));
+    forms->addSpacing(10);
+    auto* btn_dji = make_button(QStringLiteral("🌐 Open DJ Intelligence"), "Blue.TButton", forms_panel);
+    forms->addWidget(btn_dji);
+    forms->addSpacing(5);
+    auto* btn_csv = make_button(QStringLiteral("📥 Import CSV (DJI / Spotify)"), "Green.TButton", forms_panel);
+    forms->addWidget(btn_csv);
+    forms->addSpacing(5);
+    auto* btn_pdf = make_button(QStringLiteral("📄 Upload Client PDF"), "Orange.TButton", forms_panel);
+    forms->addWidget(btn_pdf);
+    requests->addSpacing(10);
+    requests->addWidget(forms_panel);
+    requests->addSpacing(10);
+
+    auto* paste_panel = make_frame("panel", requests_tab);
+    auto* paste = new QVBoxLayout(paste_panel);
+    paste->setContentsMargins(10, 10, 10, 10);
+    paste->setSpacing(0);
+    paste->addWidget(make_label(QStringLiteral("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
+                                QStringLiteral("#161b22"), 11, true));
+    paste->addSpacing(10);
+    auto* input_holder = make_frame("field", paste_panel);
+    auto* input_layout = new QVBoxLayout(input_holder);
+    input_layout->setContentsMargins(0, 0, 0, 0);
+    txt_input = make_text_box(QStringLiteral("#0a0c10"), QStringLiteral("#c9d1d9"));
+    txt_input->setObjectName(QStringLiteral("txt_input"));
+    input_layout->addWidget(txt_input);
+    paste->addWidget(input_holder, 1);
+    paste->addSpacing(10);
+    auto* paste_buttons = make_frame("plain-panel", paste_panel);
+    auto* paste_row = new QHBoxLayout(paste_buttons);
+    paste_row->setContentsMargins(0, 0, 0, 0);
+    paste_row->setSpacing(0);
+    auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
+    paste_row->addWidget(btn_hack, 1);
+    paste_row->addSpacing(5);
+    auto* btn_clear_input = make_button(QStringLiteral("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
+    paste_row->addWidget(btn_clear_input);
+    paste->addWidget(paste_buttons);
+    requests->addWidget(paste_panel, 1);
+    left_notebook->addTab(requests_tab, QStringLiteral("📥 Requests"));
+
+    // --- DNP tab ---
+    auto* dnp_tab = make_frame("window", left_notebook);
+    auto* dnp = new QVBoxLayout(dnp_tab);
+    dnp->setContentsMargins(0, 0, 0, 0);
+    dnp->setSpacing(0);
+    dnp->addSpacing(10);
+    dnp->addWidget(make_label(QStringLiteral("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
+                              QStringLiteral("#0d1117"), 11, true));
+    dnp->addSpacing(5);
+    txt_dnp = make_text_box(QStringLiteral("#1a0e11"), QStringLiteral("#ff7b72"));
+    txt_dnp->setObjectName(QStringLiteral("txt_dnp"));
+    txt_dnp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dnp->addWidget(txt_dnp, 1);
+    dnp->addSpacing(10);
+    auto* btn_dnp = make_button(QStringLiteral("Update DNP Enforcer"), "Red.TButton", dnp_tab);
+    dnp->addWidget(btn_dnp);
+    left_notebook->addTab(dnp_tab, QStringLiteral("🚫 DNP"));
+    left_notebook->setCurrentIndex(0);
+
+    // --- Right column: inspector and batch tools ---
+    auto* right_layout = new QVBoxLayout(right_column);
+    right_layout->setContentsMargins(0, 0, 0, 0);
+    right_layout->setSpacing(0);
+    inspector_frame = make_frame("panel", right_column);
+    inspector_frame->setObjectName(QStringLiteral("inspector_frame"));
+    auto* insp = new QVBoxLayout(inspector_frame);
+    insp->setContentsMargins(15, 15, 15, 15);
+    insp->setSpacing(0);
+    const QString panel_bg = QStringLiteral("#161b22");
+    insp->addWidget(make_label(QStringLiteral("🎛️ TRACK MATCHER"), QStringLiteral("#58a6ff"), panel_bg, 12, true));
+    insp->addSpacing(10);
+    insp->addWidget(make_label(QStringLiteral("REQUESTED TRACK:"), QStringLiteral("#8b949e"), panel_bg, 9, true));
+    lbl_req_track = make_label(QStringLiteral("Select a track..."), QStringLiteral("#ffffff"), panel_bg, 13, false, true);
+    lbl_req_track->setObjectName(QStringLiteral("lbl_req_track"));
+    insp->addWidget(lbl_req_track);
+    insp->addSpacing(10);
+    insp->addWidget(make_label(QStringLiteral("CURRENT MATCH:"), QStringLiteral("#58a6ff"), panel_bg, 9, true));
+    lbl_match_title = make_label(QString(), QStringLiteral("#56d364"), panel_bg, 16, true);
+    lbl_match_title->setObjectName(QStringLiteral("lbl_match_title"));
+    insp->addWidget(lbl_match_title);
+    lbl_match_artist = make_label(QString(), QStringLiteral("#c9d1d9"), panel_bg, 14);
+    lbl_match_artist->setObjectName(QStringLiteral("lbl_match_artist"));
+    insp->addWidget(lbl_match_artist);
+    insp->addSpacing(2);
+    lbl_match_meta = make_label(QString(), QStringLiteral("#8b949e"), panel_bg, 11);
+    lbl_match_meta->setObjectName(QStringLiteral("lbl_match_meta"));
+    insp->addWidget(lbl_match_meta);
+    insp->addSpacing(10);
+    for (QLabel* wrapped : {lbl_req_track, lbl_match_title, lbl_match_artist}) {
+        wrapped->setWordWrap(true);
+        wrapped->setMaximumWidth(340);
+        wrapped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    insp->addWidget(make_label(QStringLiteral("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"),
+                               panel_bg, 10, true));
+    insp->addSpacing(5);
+    auto* alts_holder = make_frame("field", inspector_frame);
+    auto* alts_layout = new QVBoxLayout(alts_holder);
+    alts_layout->setContentsMargins(0, 0, 0, 0);
+    list_alts = new QListWidget(alts_holder);
+    list_alts->setObjectName(QStringLiteral("list_alts"));
+    list_alts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_alts->setMinimumHeight(QFontMetrics(list_alts->font()).lineSpacing() * 5 + 6);
+    alts_layout->addWidget(list_alts);
+    insp->addWidget(alts_holder, 1);
+    insp->addSpacing(5);
+    auto* btn_apply = make_button(QStringLiteral("✔ Apply Selected Match"), "Blue.TButton", inspector_frame);
+    insp->addWidget(btn_apply);
+    insp->addSpacing(15);
+
+    auto* grid_holder = make_frame("plain-panel", inspector_frame);
+    auto* grid = new QGridLayout(grid_holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    source_combo = new QComboBox(grid_holder);
+    source_combo->setObjectName(QStringLiteral("source_combo"));
+    source_combo->setEditable(false);
+    grid->addWidget(source_combo, 0, 0);
+    auto* btn_search = make_button(QStringLiteral("🔍 Search Online"), "Blue.TButton", grid_holder);
+    grid->addWidget(btn_search, 0, 1);
+    auto* btn_sources = make_button(QStringLiteral("⚙️ Edit Online Sources"), "Dark.TButton", grid_holder);
+    grid->addWidget(btn_sources, 1, 0, 1, 2);
+    auto* btn_manual = make_button(QStringLiteral("📂 Manual Link"), "Orange.TButton", grid_holder);
+    grid->addWidget(btn_manual, 2, 0);
+    auto* btn_preview = make_button(QStringLiteral("▶️ Preview Audio"), "Green.TButton", grid_holder);
+    grid->addWidget(btn_preview, 2, 1);
+    insp->addWidget(grid_holder);
+    update_source_combo();
+
+    right_layout->addWidget(inspector_frame, 1);
+    right_layout->addSpacing(10);
+
+    tools_frame = make_frame("panel", right_column);
+    tools_frame->setObjectName(QStringLiteral("tools_frame"));
+    auto* tools = new QVBoxLayout(tools_frame);
+    tools->setContentsMargins(15, 15, 15, 15);
+    tools->setSpacing(0);
+    tools->addWidget(make_label(QStringLiteral("🛠 BATCH TOOLS"), QStringLiteral("#c9d1d9"), panel_bg, 11, true));
+    tools->addSpacing(5);
+    auto* btn_autolink = make_button(QStringLiteral("⚡ Auto-Link from Downloads"), "Green.TButton", tools_frame);
+    tools->addWidget(btn_autolink);
+    tools->addSpacing(10);
+    auto* btn_copy_list = make_button(QStringLiteral("📋 Copy List (Socials)"), "Blue.TButton", tools_frame);
+    tools->addWidget(btn_copy_list);
+    tools->addSpacing(10);
+    auto* btn_tmm = make_button(QStringLiteral("🎵 Open TuneMyMusic Helper"), "Purple.TButton", tools_frame);
+    tools->addWidget(btn_tmm);
+    tools->addSpacing(15);
+    auto* btn_clear_list = make_button(QStringLiteral("🗑️ Clear Entire Tracklist"), "Red.TButton", tools_frame);
+    tools->addWidget(btn_clear_list);
+    right_layout->addWidget(tools_frame);
+
+    // --- Centre: the tracklist table ---
+    auto* centre_layout = new QVBoxLayout(centre_column);
+    centre_layout->setContentsMargins(0, 0, 0, 0);
+    tree = new QTableView(centre_column);
+    tree->setObjectName(QStringLiteral("tree"));
+    tree_model = new TracklistModel(tree);
+    tree->setModel(tree_model);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setFocusPolicy(Qt::StrongFocus);
+    tree->setShowGrid(false);
+    tree->setWordWrap(false);
+    tree->setTextElideMode(Qt::ElideRight);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree->verticalHeader()->hide();
+    tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tree->verticalHeader()->setDefaultSectionSize(35);
+    tree->horizontalHeader()->setHighlightSections(false);
+    tree->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < kTreeColumnCount; ++c) tree->setColumnWidth(c, kTreeColumns[c].width);
+    tree->setMinimumHeight(0);
+    centre_layout->addWidget(tree);
+
+    auto* bindings = new TreeBindings(*this, tree);
+    tree->installEventFilter(bindings);
+    tree->viewport()->installEventFilter(bindings);
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
+                     [this]() { on_tree_select(); });
+    QObject::connect(list_alts, &QListWidget::itemDoubleClicked, list_alts, [this]() { apply_alt_match(); });
+
+    context_menu = new QMenu(tree);
+    context_menu->setTearOffEnabled(false);
+    context_menu->addAction(QStringLiteral("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
+    context_menu->addAction(QStringLiteral("📂 Manual Link File (Double Click)"),
+                            [this]() { assign_file_from_apple_music(); });
+    context_menu->addAction(QStringLiteral("📁 Reveal File in OS"), [this]() { reveal_in_finder(); });
+    context_menu->addSeparator();
+    context_menu->addAction(QStringLiteral("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
+    context_menu->addSeparator();
+    context_menu->addAction(QStringLiteral("🔍 Search Selected Source"), [this]() { search_custom_source(); });
+
+    // --- Bottom bar ---
+    main_layout->addSpacing(15);
+    auto* bottom_bar = make_frame("window", main_frame);
+    bottom_bar->setObjectName(QStringLiteral("bottom_bar"));
+    auto* bottom = new QHBoxLayout(bottom_bar);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    auto* btn_vdj = make_button(QStringLiteral("💾 Export to Virtual DJ (.m3u)"), "Purple.TButton", bottom_bar);
+    bottom->addWidget(btn_vdj);
+    bottom->addSpacing(10);
+    auto* btn_audio = make_button(QStringLiteral("📁 Export AUDIO to Desktop"), "Teal.TButton", bottom_bar);
+    bottom->addWidget(btn_audio);
+    bottom->addSpacing(10);
+    bottom->addStretch(1);
+    lbl_track_count = make_label(QStringLiteral("Total Tracks: 0"), QStringLiteral("#58a6ff"),
+                                 QStringLiteral("#0d1117"), 14, true);
+    lbl_track_count->setObjectName(QStringLiteral("lbl_track_count"));
+    bottom->addSpacing(20);
+    bottom->addWidget(lbl_track_count);
+    bottom->addSpacing(20);
+    auto* btn_spotify = make_button(QStringLiteral("🟢 Connect & Export to Spotify"), "Green.TButton", bottom_bar);
+    bottom->addWidget(btn_spotify);
+    main_layout->addWidget(bottom_bar);
+
+    // --- Commands ---
+    const auto bind = [](QPushButton* button, auto&& command) {
+        QObject::connect(button, &QPushButton::clicked, button, command);
+    };
+    bind(btn_folder, [this]() { scan_music_folder(); });
+    bind(btn_databases, [this]() { load_local_databases(); });
+    bind(btn_save_gig, [this]() { save_gig(); });
+    bind(btn_load_gig, [this]() { load_gig(); });
+    bind(btn_guide, [this]() { show_user_guide(); });
+    bind(btn_dji, [this]() { open_dj_intelligence(); });
+    bind(btn_csv, [this]() { import_dji_csv(); });
+    bind(btn_pdf, [this]() { import_pdf(); });
+    bind(btn_hack, [this]() { process_pasted_text(); });
+    bind(btn_clear_input, [this]() { clear_input(); });
+    bind(btn_dnp, [this]() { update_dnp_list(); });
+    bind(btn_apply, [this]() { apply_alt_match(); });
+    bind(btn_search, [this]() { search_custom_source(); });
+    bind(btn_sources, [this]() { edit_sources_dialog(); });
+    bind(btn_manual, [this]() { assign_file_from_apple_music(); });
+    bind(btn_preview, [this]() { toggle_audio_preview(); });
+    bind(btn_autolink, [this]() { scan_recent_downloads(); });
+    bind(btn_copy_list, [this]() { copy_all_tracks_to_clipboard(); });
+    bind(btn_tmm, [this]() { help_tune_my_music(); });
+    bind(btn_clear_list, [this]() { clear_tracklist(); });
+    bind(btn_vdj, [this]() { push_to_vdj(); });
+    bind(btn_audio, [this]() { export_audio_files_for_drive(); });
+    bind(btn_spotify, [this]() { export_direct_spotify(); });
+}
+
+void DJVantorel::update_source_combo() {
+    source_combo->clear();
+    auto it = settings.find(kCustomSources);
+    if (it != settings.end() && it->is_object()) {
+        for (auto s = it->begin(); s != it->end(); ++s) source_combo->addItem(QString::fromStdString(s.key()));
+    }
+    if (source_combo->count() > 0) source_combo->setCurrentIndex(0);
+}
+
+QString DJVantorel::source_var() const { return source_combo->currentText(); }
+
+void DJVantorel::open_dj_intelligence() {
+    platform_.desktop->open_url(QString::fromStdString(endpoints.dj_intelligence_home));
+}
+
+void DJVantorel::clear_input() { txt_input->clear(); }
+
+}  // namespace djv

@@ -1,0 +1,123 @@
+// The tracklist table and the inspector: redraw, selection, alternatives.
+
+#include "app/core/tracklist_view.h"
+#include "app/dj_vantorel.h"
+#include "ui/theme.h"
+#include "ui/tracklist_model.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace djv {
+
+void DJVantorel::redraw_treeview() {
+    sort_into_groups(working_tracklist);
+
+    std::vector<TracklistRow> rows;
+    rows.reserve(working_tracklist.size());
+    std::size_t n = 0;
+    for (TracklistEntry& entry : working_tracklist) {
+        ++n;
+        // Identifiers are never reused, so one from an earlier redraw can
+        // never point at a row of this one.
+        const std::string id = "I" + std::to_string(++next_row_id_);
+        entry.set("id", id);
+        TracklistRow row;
+        row.id = QString::fromStdString(id);
+        const auto values = row_values(entry, n);
+        for (int c = 0; c < kTreeColumnCount; ++c)
+            row.values[static_cast<std::size_t>(c)] = QString::fromStdString(values[static_cast<std::size_t>(c)]);
+        row.tag = QString::fromLatin1(row_tag_name(entry_group(entry)));
+        rows.push_back(std::move(row));
+    }
+    tree_model->set_rows(std::move(rows));
+    lbl_track_count->setText(QStringLiteral("Total Tracks: %1").arg(working_tracklist.size()));
+    // Every row is new, so nothing is selected any more.
+    on_tree_select();
+}
+
+std::vector<int> DJVantorel::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TracklistEntry* DJVantorel::entry_for_row(int row) {
+    if (row < 0 || row >= tree_model->rowCount()) return nullptr;
+    const std::string id = tree_model->row_at(row).id.toStdString();
+    for (TracklistEntry& entry : working_tracklist)
+        if (entry.id() == id) return &entry;
+    return nullptr;
+}
+
+void DJVantorel::select_row_by_id(const std::string& id) {
+    const int row = tree_model->row_of_id(QString::fromStdString(id));
+    if (row < 0) return;
+    const QModelIndex index = tree_model->index(row, 0);
+    tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree->scrollTo(index);
+}
+
+void DJVantorel::on_tree_select() {
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) {
+        lbl_req_track->setText(QStringLiteral("Select a track..."));
+        lbl_match_title->setText(QString());
+        lbl_match_artist->setText(QString());
+        lbl_match_meta->setText(QString());
+        list_alts->clear();
+        current_alt_matches = ordered_json::array();
+        return;
+    }
+    const TracklistEntry* entry = entry_for_row(rows.front());
+    if (!entry) return;
+
+    lbl_req_track->setText(QString::fromStdString(entry->original().value_or("Unknown Request")));
+    if (entry->is_linked()) {
+        lbl_match_title->setText(QString::fromStdString(entry->text("title").value_or("Unknown Title")));
+        set_label_colour(lbl_match_title, QStringLiteral("#56d364"));
+        lbl_match_artist->setText(QString::fromStdString(entry->text("artist").value_or("Unknown Artist")));
+        set_label_colour(lbl_match_artist, QStringLiteral("#c9d1d9"));
+        lbl_match_meta->setText(QString::fromStdString(inspector_meta_line(*entry)));
+    } else {
+        lbl_match_title->setText(QStringLiteral("✖ MISSING"));
+        set_label_colour(lbl_match_title, QStringLiteral("#ff7b72"));
+        lbl_match_artist->setText(QStringLiteral("No file matched in library"));
+        set_label_colour(lbl_match_artist, QStringLiteral("#8b949e"));
+        lbl_match_meta->setText(QStringLiteral("Use buttons below to search pools"));
+    }
+
+    list_alts->clear();
+    current_alt_matches = entry->possible_matches();
+    for (const auto& candidate : current_alt_matches)
+        list_alts->addItem(QString::fromStdString(alternative_line(candidate)));
+}
+
+void DJVantorel::apply_alt_match() {
+    const int line = list_alts->currentRow();
+    if (line < 0 || list_alts->selectedItems().isEmpty()) return;
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) return;
+    TracklistEntry* entry = entry_for_row(rows.front());
+    if (!entry) return;
+    if (line >= static_cast<int>(current_alt_matches.size())) return;
+
+    entry->apply_candidate(current_alt_matches[static_cast<std::size_t>(line)]);
+    // The entry may change group: find where the redraw's sort puts it.
+    const std::size_t moved_to =
+        position_after_grouping(working_tracklist, static_cast<std::size_t>(entry - working_tracklist.data()));
+    redraw_treeview();
+
+    const auto new_id = working_tracklist[moved_to].id();
+    if (new_id && !new_id->empty()) {
+        select_row_by_id(*new_id);
+        on_tree_select();
+    }
+}
+
+}  // namespace djv

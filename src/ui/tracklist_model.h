@@ -1,0 +1,61 @@
+#pragma once
+// The tracklist table's model: rows as the last redraw built them. The
+// working tracklist stays the single source; a redraw replaces every row in
+// one model reset.
+
+#include "app/core/tracklist_view.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace djv {
+
+struct TracklistRow {
+    QString id;
+    std::array<QString, kTreeColumnCount> values;
+    QString tag;
+};
+
+struct TreeColumn {
+    const char* id;
+    const char* heading;
+    int width;
+    Qt::Alignment alignment;
+};
+
+inline const TreeColumn kTreeColumns[kTreeColumnCount] = {
+    {"#", "#", 40, Qt::AlignCenter},
+    {"Status", "Status", 100, Qt::AlignCenter},
+    {"Artist", "Matched Artist", 180, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Title", "Matched Title", 220, Qt::AlignLeft | Qt::AlignVCenter},
+    {"BPM", "BPM", 50, Qt::AlignCenter},
+    {"Key", "Key", 50, Qt::AlignCenter},
+    {"Track Requested", "Track Requested", 250, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Path", "Local File Path", 300, Qt::AlignLeft | Qt::AlignVCenter},
+};
+
+class TracklistModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Replaces every row at once.
+    void set_rows(std::vector<TracklistRow> rows);
+    const TracklistRow& row_at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // Row of an identifier, or -1.
+    int row_of_id(const QString& id) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::vector<TracklistRow> rows_;
+};
+
+}  // namespace djv
