@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -88,6 +89,9 @@ int run_keys(const std::vector<std::string>& args) {
 // for that file. A path seen before is skipped, as the scan's seen_paths
 // does, so the first record of a path is the one that ranks.
 djv::Library read_library_file(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw UsageError("cannot read library file: " + file + " is a folder");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw UsageError("cannot read library file: " + file);
     djv::Library library;

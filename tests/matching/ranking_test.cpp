@@ -1,0 +1,240 @@
+#include "library/folder_scan.h"
+#include "matching/ranking.h"
+#include "matching/search_key.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace djv {
+namespace {
+
+using Ranked = std::vector<std::pair<std::string, int>>;  // path, score
+
+Ranked ranked(const std::vector<Candidate>& list) {
+    Ranked out;
+    for (const Candidate& c : list) out.emplace_back(c.track.path, c.match_score);
+    return out;
+}
+
+// Both implementations, which must agree on everything.
+Ranked rank_both(const Library& lib, const std::string& request) {
+    const std::vector<Candidate> fast = get_matches(lib, request);
+    const std::vector<Candidate> plain = get_matches_linear(lib.tracks(), request);
+    EXPECT_EQ(ranked(fast), ranked(plain)) << request;
+    return ranked(fast);
+}
+
+LibraryTrack record(const std::string& path, const std::string& key, const std::string& artist = "A") {
+    LibraryTrack t;
+    t.artist = artist;
+    t.title = "T";
+    t.path = path;
+    t.search_key = key;
+    return t;
+}
+
+Library scanned(const std::vector<std::string>& file_names) {
+    Library lib;
+    for (const std::string& name : file_names) lib.append(track_from_file("/music", name));
+    return lib;
+}
+
+const std::vector<std::string> kExampleFiles = {
+    "Daft Punk - One More Time.mp3", "Daft Punk - One More Time (Radio Edit).mp3",
+    "Daft Punk - Around The World.mp3", "One More Time - Daft Punk Remix.mp3", "Go.mp3",
+    "Punk Rock Anthem.mp3"};
+
+std::string ex(int n) { return "/music/" + kExampleFiles[std::size_t(n - 1)]; }
+
+struct ExampleCase {
+    std::string request;
+    Ranked expected;
+};
+
+class WorkedExample : public ::testing::TestWithParam<ExampleCase> {};
+
+TEST_P(WorkedExample, Ranks) {
+    const Library lib = scanned(kExampleFiles);
+    ASSERT_EQ(lib[0].search_key, "dapunkonemoretime");
+    ASSERT_EQ(lib[1].search_key, "dapunkonemoretime");
+    ASSERT_EQ(lib[2].search_key, "dapunkaroundtheworld");
+    ASSERT_EQ(lib[3].search_key, "onemoretimedapunkremix");
+    ASSERT_EQ(lib[4].search_key, "go");
+    ASSERT_EQ(lib[5].search_key, "punkrockanthem");
+    EXPECT_EQ(rank_both(lib, GetParam().request), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WorkedExample,
+    ::testing::Values(
+        ExampleCase{"01. Daft Punk - One More Time", {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
+        ExampleCase{"Daft Punk - Around the World (Extended)",
+                    {{ex(3), 100}, {ex(1), 40}, {ex(2), 40}, {ex(4), 40}, {ex(6), 40}}},
+        ExampleCase{"Daft Punk - Harder Better Faster Stronger", {}},
+        ExampleCase{"Go West", {{ex(5), 100}}},
+        ExampleCase{"Gorillaz - Feel Good Inc", {{ex(5), 100}}},
+        ExampleCase{"Punk", {{ex(1), 100}, {ex(2), 100}, {ex(3), 100}, {ex(4), 100}, {ex(6), 100}}},
+        // Numbering goes before scoring; keys too short rank nothing.
+        ExampleCase{"Daft Punk - One More Time", {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
+        ExampleCase{"Intro", {}}, ExampleCase{"A", {}}, ExampleCase{"12.", {}}, ExampleCase{"", {}}));
+
+// Words "k" + two letters, chosen so that no word holds another, no junk tag
+// forms, and neither key contains the other: the record holds the chosen
+// words in reverse order plus a "q", the request ends in a lone "x".
+std::string word(int i) {
+    static const std::string letters = "abcdeghij";
+    return std::string("k") + letters[std::size_t(i / 9)] + letters[std::size_t(i % 9)];
+}
+
+struct OverlapCase {
+    int matched;
+    int words;
+    int score;  // 0: not kept
+};
+
+class OverlapScores : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(OverlapScores, FollowTheRule) {
+    const OverlapCase& c = GetParam();
+    std::string request, key;
+    for (int i = 0; i < c.words; ++i) request += word(i) + " ";
+    request += "x";
+    for (int i = c.matched - 1; i >= 0; --i) key += word(i);
+    key += "q";
+    Library lib;
+    lib.append(record("/r", key));
+    const Ranked got = rank_both(lib, request);
+    if (c.score == 0) EXPECT_TRUE(got.empty());
+    else EXPECT_EQ(got, (Ranked{{"/r", c.score}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlapScores,
+                         ::testing::Values(OverlapCase{1, 1, 99}, OverlapCase{2, 2, 99},
+                                           OverlapCase{7, 7, 99}, OverlapCase{1, 2, 50},
+                                           OverlapCase{2, 3, 66}, OverlapCase{1, 3, 0},
+                                           OverlapCase{3, 4, 75}, OverlapCase{2, 5, 40},
+                                           OverlapCase{5, 6, 83}, OverlapCase{2, 6, 0},
+                                           OverlapCase{3, 7, 42}, OverlapCase{29, 50, 57}));
+
+TEST(Ranking, EmptyLibrary) {
+    Library lib;
+    EXPECT_TRUE(rank_both(lib, "Daft Punk").empty());
+}
+
+TEST(Ranking, ShortRecordKeysAreNeverCandidates) {
+    const Library lib = scanned({"Intro.mp3", "A.mp3", "Anthem.mp3"});
+    EXPECT_EQ(lib[0].search_key, "");
+    EXPECT_EQ(lib[1].search_key, "a");
+    EXPECT_EQ(rank_both(lib, "Anthem"), (Ranked{{"/music/Anthem.mp3", 100}}));
+    EXPECT_EQ(rank_both(lib, "a anthem a"), (Ranked{{"/music/Anthem.mp3", 100}}));
+}
+
+TEST(Ranking, RepeatedWordsCountEachTime) {
+    Library lib;
+    lib.append(record("/shalala", "shalala"));
+    EXPECT_EQ(rank_both(lib, "La La Land"), (Ranked{{"/shalala", 66}}));
+}
+
+TEST(Ranking, AtMostTwentyInLibraryOrder) {
+    Library lib;
+    for (int i = 0; i < 30; ++i) lib.append(record("/p" + std::to_string(i), "xlovex" + std::to_string(i)));
+    const Ranked got = rank_both(lib, "Love");
+    ASSERT_EQ(got.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(got[std::size_t(i)], (std::pair<std::string, int>("/p" + std::to_string(i), 100)));
+}
+
+TEST(Ranking, SamePathKeepsBestThenEarliest) {
+    Library lib;
+    lib.append(record("/same", "punkrock", "first"));      // 1 of 2 words: 50
+    lib.append(record("/same", "dapunkzz", "second"));     // holds the key: 100
+    lib.append(record("/other", "dapunkyy", "third"));     // 100
+    lib.append(record("/same", "dapunkww", "fourth"));     // 100, later
+    const auto got = get_matches(lib, "Da Punk");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].track.artist, "second");
+    EXPECT_EQ(got[0].match_score, 100);
+    EXPECT_EQ(got[1].track.path, "/other");
+    EXPECT_EQ(rank_both(lib, "Da Punk"), ranked(got));
+}
+
+TEST(Ranking, CandidatesAreFullCopies) {
+    Library lib;
+    LibraryTrack t = record("/m/x.mp3", "songtitle", "Artist");
+    t.bpm = "128";
+    t.key = "8A";
+    lib.append(t);
+    const auto got = get_matches(lib, "Song Title");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].track.bpm, "128");
+    EXPECT_EQ(got[0].track.key, "8A");
+    EXPECT_EQ(got[0].to_json().dump(),
+              R"({"artist":"Artist","title":"T","path":"/m/x.mp3","bpm":"128","key":"8A","search_key":"songtitle","match_score":100})");
+}
+
+TEST(Ranking, IndexFollowsAppendsAndStaysSmall) {
+    Library lib;
+    EXPECT_TRUE(get_matches(lib, "love song").empty());
+    lib.append(record("/1", "lovesong"));
+    EXPECT_EQ(rank_both(lib, "love song"), (Ranked{{"/1", 100}}));
+    lib.append(record("/2", "songbird"));
+    EXPECT_EQ(rank_both(lib, "love song"), (Ranked{{"/1", 100}, {"/2", 50}}));
+    Library moved = std::move(lib);
+    EXPECT_EQ(rank_both(moved, "love song"), (Ranked{{"/1", 100}, {"/2", 50}}));
+}
+
+// Random libraries over a tiny alphabet so that substrings hit often, with
+// short keys, repeated paths and many equal scores; hand-made keys with
+// characters outside a-z0-9 too, which the index must not trip over.
+TEST(Differential, IndexedRankingEqualsPlainDefinition) {
+    std::mt19937 rng(12345);
+    const std::string alphabet = "abc";
+    auto random_string = [&](int max_len) {
+        std::uniform_int_distribution<int> len(0, max_len), ch(0, int(alphabet.size()) - 1);
+        std::string s(std::size_t(len(rng)), ' ');
+        for (char& c : s) c = alphabet[std::size_t(ch(rng))];
+        return s;
+    };
+    std::uniform_int_distribution<int> coin(0, 99);
+    int requests = 0, nonempty = 0, overlap_only = 0;
+    for (int round = 0; round < 250; ++round) {
+        Library lib;
+        std::uniform_int_distribution<int> size(0, round % 5 == 0 ? 400 : 60);
+        const int records = size(rng);
+        const int path_pool = 1 + records / 2;
+        std::uniform_int_distribution<int> path(0, path_pool);
+        for (int r = 0; r <= records; ++r) {
+            std::string key = random_string(coin(rng) < 80 ? 7 : 14);
+            if (coin(rng) < 3) key += "_";
+            if (coin(rng) < 3) key.insert(0, "Z");
+            lib.append(record("/p" + std::to_string(path(rng)), key, "r" + std::to_string(r)));
+            // Query between appends too: the index must be current.
+            if (r % 25 != 0) continue;
+            for (int q = 0; q < 16; ++q) {
+                std::string request;
+                if (coin(rng) < 20) request += std::to_string(coin(rng)) + ". ";
+                std::uniform_int_distribution<int> nwords(0, 6);
+                const int n = nwords(rng);
+                for (int w = 0; w < n; ++w) request += random_string(4) + (coin(rng) < 70 ? " " : "-");
+                const auto fast = get_matches(lib, request);
+                const auto plain = get_matches_linear(lib.tracks(), request);
+                ASSERT_EQ(ranked(fast), ranked(plain)) << "request: " << request;
+                for (std::size_t i = 0; i < fast.size(); ++i)
+                    ASSERT_EQ(fast[i].track.artist, plain[i].track.artist);
+                ++requests;
+                if (!fast.empty()) ++nonempty;
+                if (!fast.empty() && fast.back().match_score < 100) ++overlap_only;
+            }
+        }
+    }
+    EXPECT_GE(requests, 10000);
+    // The generator must exercise all parts of the ranking.
+    EXPECT_GT(nonempty, requests / 4);
+    EXPECT_GT(overlap_only, requests / 20);
+}
+
+}  // namespace
+}  // namespace djv
