@@ -381,6 +381,7 @@ std::optional<std::string> vdj_tempo_text(std::string_view text) {
     // VirtualDJ stores the beat period in seconds rather than beats per
     // minute; no real tempo lies below 5.
     if (value > 0.0 && value < 5.0) value = 60.0 / value;
+    if (!std::isfinite(value)) return std::nullopt;  // a period too small to be one
 
     // Nearest whole number, halves to even.
     double whole = std::floor(value);

@@ -1,0 +1,339 @@
+#include "library/db_readers.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <set>
+#include <string>
+
+namespace djv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "djv-lexicon-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Makes a database at `path` by running `sql` on a fresh connection.
+void make_db(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct FileState {
+    std::string bytes;
+    timespec mtime{};
+    bool operator==(const FileState& o) const {
+        return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileState file_state(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return FileState{file_bytes(path), st.st_mtim};
+}
+
+std::set<std::string> folder_names(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+struct Reader {
+    Library database;
+    PathSet seen;
+    LibrarySink sink{database, seen, {}};
+    std::size_t read(const std::string& path) { return parse_lexicon(path, sink); }
+    const LibraryTrack* find(const std::string& path) const {
+        for (const auto& t : database.tracks())
+            if (t.path == path) return &t;
+        return nullptr;
+    }
+};
+
+constexpr const char* kTracksTable =
+    "CREATE TABLE tracks (id INTEGER PRIMARY KEY, artist TEXT, title TEXT, filePath TEXT, "
+    "bpm, initialKey, rating INTEGER);";
+
+struct ValueCase {
+    const char* sql_value;  // as written in the INSERT
+    const char* text;       // bpm / key text expected
+};
+
+class LexiconValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(LexiconValue, TempoAndKeyText) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    const std::string v = GetParam().sql_value;
+    make_db(db, std::string(kTracksTable) +
+                    "INSERT INTO tracks (artist, title, filePath, bpm, initialKey) VALUES "
+                    "('A', 'B', '/Music/a.mp3', " + v + ", " + v + ");");
+    Reader r;
+    ASSERT_EQ(r.read(db), 1u);
+    EXPECT_EQ(r.database[0].bpm, GetParam().text) << v;
+    EXPECT_EQ(r.database[0].key, GetParam().text) << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LexiconValue,
+    ::testing::Values(ValueCase{"128", "128"}, ValueCase{"128.0", "128.0"},
+                      ValueCase{"127.5", "127.5"}, ValueCase{"0", ""}, ValueCase{"0.0", ""},
+                      ValueCase{"-0.0", ""}, ValueCase{"NULL", ""}, ValueCase{"''", ""},
+                      ValueCase{"'0'", "0"}, ValueCase{"'8A'", "8A"}, ValueCase{"-3", "-3"},
+                      ValueCase{"0.1", "0.1"}, ValueCase{"1e16", "1e+16"},
+                      ValueCase{"9223372036854775807", "9223372036854775807"},
+                      ValueCase{"X'3132'", "12"}, ValueCase{"X''", ""}));
+
+struct FloatCase {
+    double value;
+    const char* text;
+};
+
+class LexiconFloatText : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(LexiconFloatText, ShortestRoundTripForm) {
+    EXPECT_EQ(lexicon_float_text(GetParam().value), GetParam().text);
+}
+
+// Laid out as Python's repr does; the texts were taken from Python 3.11.
+INSTANTIATE_TEST_SUITE_P(
+    Table, LexiconFloatText,
+    ::testing::Values(FloatCase{128.0, "128.0"}, FloatCase{127.5, "127.5"},
+                      FloatCase{0.1, "0.1"}, FloatCase{0.3, "0.3"},
+                      FloatCase{2.0 / 3.0, "0.6666666666666666"}, FloatCase{-2.5, "-2.5"},
+                      FloatCase{1e15, "1000000000000000.0"}, FloatCase{1e16, "1e+16"},
+                      FloatCase{1.5e16, "1.5e+16"}, FloatCase{1e100, "1e+100"},
+                      FloatCase{0.0001, "0.0001"}, FloatCase{1e-5, "1e-05"},
+                      FloatCase{1.5e-7, "1.5e-07"}, FloatCase{5e-324, "5e-324"},
+                      FloatCase{1.7976931348623157e308, "1.7976931348623157e+308"},
+                      FloatCase{123456789.123, "123456789.123"},
+                      FloatCase{std::numeric_limits<double>::infinity(), "inf"},
+                      FloatCase{-std::numeric_limits<double>::infinity(), "-inf"}));
+
+TEST(Lexicon, ReadsRowsInOrderWithCleanedPathsAndKeys) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    make_db(db, std::string(kTracksTable) +
+                    "INSERT INTO tracks (artist, title, filePath, bpm, initialKey) VALUES "
+                    "('Daft Punk', 'Da Funk', "
+                    "'file://localhost/Users/dj/Music/Daft%20Punk%20-%20Da%20Funk.mp3', 111, '6A'),"
+                    "(NULL, NULL, '/Music/Song.mp3', NULL, NULL),"
+                    "('Simon &amp; Garfunkel', 'The Boxer', '/Music/Boxer.mp3', 103.5, 'Cm');");
+    Reader r;
+    ASSERT_EQ(r.read(db), 3u);
+    const auto& a = r.database[0];
+    EXPECT_EQ(a.artist, "Daft Punk");
+    EXPECT_EQ(a.title, "Da Funk");
+    EXPECT_EQ(a.path, "/Users/dj/Music/Daft Punk - Da Funk.mp3");
+    EXPECT_EQ(a.bpm, "111");
+    EXPECT_EQ(a.key, "6A");
+    EXPECT_EQ(a.search_key, "dapunkdafunk");
+    const auto& b = r.database[1];
+    EXPECT_EQ(b.artist, "");
+    EXPECT_EQ(b.title, "");
+    EXPECT_EQ(b.search_key, "songmp3");  // falls back to the base name, extension included
+    EXPECT_EQ(r.database[2].artist, "Simon &amp; Garfunkel");
+    EXPECT_EQ(r.database[2].bpm, "103.5");
+    EXPECT_EQ(r.seen.count("/Music/Song.mp3"), 1u);
+}
+
+TEST(Lexicon, TableWithoutTempoAndKeyColumnsReadsThroughFallback) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    make_db(db,
+            "CREATE TABLE tracks (artist TEXT, title TEXT, filePath TEXT);"
+            "INSERT INTO tracks VALUES ('A', 'One', '/m/1.mp3'), ('B', 'Two', '/m/2.mp3');");
+    Reader r;
+    ASSERT_EQ(r.read(db), 2u);
+    EXPECT_EQ(r.database[1].title, "Two");
+    EXPECT_EQ(r.database[1].bpm, "");
+    EXPECT_EQ(r.database[1].key, "");
+}
+
+TEST(Lexicon, NullFilePathEndsTheReading) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    make_db(db, std::string(kTracksTable) +
+                    "INSERT INTO tracks (id, artist, title, filePath) VALUES "
+                    "(1, 'A', 'One', '/m/1.mp3'), (2, 'B', 'Two', NULL), (3, 'C', 'Three', '/m/3.mp3');");
+    Reader r;
+    EXPECT_EQ(r.read(db), 1u);
+    ASSERT_EQ(r.database.size(), 1u);
+    EXPECT_EQ(r.database[0].path, "/m/1.mp3");
+    EXPECT_EQ(r.seen.size(), 1u);
+}
+
+TEST(Lexicon, KnownPathsAreSkipped) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    make_db(db, std::string(kTracksTable) +
+                    "INSERT INTO tracks (artist, title, filePath, bpm) VALUES "
+                    "('A', 'One', '/m/1.mp3', 120), ('B', 'Two', '/m/2.mp3', 121),"
+                    "('B again', 'Two', '/m/2.mp3', 99);");
+    Reader r;
+    r.sink.add(LibraryTrack{"Unknown", "One", "/m/1.mp3", "", "", "one"});
+    EXPECT_EQ(r.read(db), 1u);
+    EXPECT_EQ(r.database[0].bpm, "");  // the folder scan's record keeps its place
+    EXPECT_EQ(r.find("/m/2.mp3")->artist, "B");
+    EXPECT_EQ(r.read(db), 0u);  // a second reading adds nothing
+}
+
+TEST(Lexicon, CurrentLibraryTableLeavesOutArchivedAndIncoming) {
+    TempDir tmp;
+    const std::string db = tmp.file("main.db");
+    make_db(db,
+            "CREATE TABLE Track (id INTEGER PRIMARY KEY, title TEXT, artist TEXT, location TEXT,"
+            " bpm REAL, key TEXT, archived INTEGER DEFAULT 0, incoming INTEGER DEFAULT 0);"
+            "INSERT INTO Track (title, artist, location, bpm, key, archived, incoming) VALUES"
+            " ('Da Funk', 'Daft Punk', '/m/funk.mp3', 111.0, '6A', 0, 0),"
+            " ('Old', 'X', '/m/old.mp3', 90, '1A', 1, 0),"
+            " ('New', 'Y', '/m/new.mp3', 90, '1A', 0, 1),"
+            " ('Zero', 'Z', '/m/zero.mp3', 0, NULL, 0, 0);");
+    Reader r;
+    ASSERT_EQ(r.read(db), 2u);
+    EXPECT_EQ(r.database[0].artist, "Daft Punk");
+    EXPECT_EQ(r.database[0].bpm, "111.0");
+    EXPECT_EQ(r.database[0].key, "6A");
+    EXPECT_EQ(r.database[1].path, "/m/zero.mp3");
+    EXPECT_EQ(r.database[1].bpm, "");
+    EXPECT_EQ(r.database[1].key, "");
+}
+
+TEST(Lexicon, FilesThatAreNoLibraryGiveNothingAndStayUntouched) {
+    TempDir tmp;
+    const std::string text = tmp.file("notes.db");
+    std::ofstream(text, std::ios::binary) << "This is not a database at all.\n";
+    const std::string empty = tmp.file("empty.db");
+    std::ofstream(empty, std::ios::binary).flush();
+    const std::string other = tmp.file("other.db");
+    make_db(other, "CREATE TABLE songs (name TEXT); INSERT INTO songs VALUES ('x');");
+
+    for (const std::string& path : {text, empty, other}) {
+        const FileState before = file_state(path);
+        Reader r;
+        EXPECT_EQ(r.read(path), 0u) << path;
+        EXPECT_TRUE(file_state(path) == before) << path;
+    }
+    EXPECT_EQ(folder_names(tmp.path()), (std::set<std::string>{"notes.db", "empty.db", "other.db"}));
+
+    Reader r;
+    EXPECT_EQ(r.read(tmp.file("missing.db")), 0u);
+    EXPECT_FALSE(fs::exists(tmp.file("missing.db")));
+    EXPECT_EQ(r.read(""), 0u);
+}
+
+TEST(Lexicon, ReadingLeavesTheDatabaseUnchanged) {
+    TempDir tmp;
+    const std::string db = tmp.file("Lexicon.db");
+    make_db(db, std::string(kTracksTable) +
+                    "INSERT INTO tracks (artist, title, filePath, bpm) VALUES ('A', 'B', '/m/a.mp3', 1);");
+    const FileState before = file_state(db);
+    Reader r;
+    EXPECT_EQ(r.read(db), 1u);
+    EXPECT_TRUE(file_state(db) == before);
+    EXPECT_EQ(folder_names(tmp.path()), (std::set<std::string>{"Lexicon.db"}));
+}
+
+TEST(Lexicon, ReadsWhileTheOwningApplicationWrites) {
+    TempDir tmp;
+    const std::string db = tmp.file("main.db");
+    make_db(db, std::string("PRAGMA journal_mode=WAL;") + kTracksTable +
+                    "INSERT INTO tracks (artist, title, filePath) VALUES ('A', 'B', '/m/a.mp3');");
+
+    // The owner holds an open write transaction while we read.
+    sqlite3* owner = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &owner), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(owner,
+                           "BEGIN IMMEDIATE; INSERT INTO tracks (artist, title, filePath) "
+                           "VALUES ('C', 'D', '/m/c.mp3');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const FileState before = file_state(db);
+    Reader r;
+    EXPECT_EQ(r.read(db), 1u);  // only what was committed
+    EXPECT_TRUE(file_state(db) == before);
+    // ...and the owner is not locked out by the reading.
+    EXPECT_EQ(sqlite3_exec(owner, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(owner);
+    Reader again;
+    EXPECT_EQ(again.read(db), 2u);
+}
+
+TEST(Lexicon, PathCharactersDoNotChangeWhatIsOpened) {
+    TempDir tmp;
+    // A reader that put the path into a URI unescaped would open "a" (or
+    // "b%41") instead of these.
+    make_db(tmp.file("a"), std::string(kTracksTable) +
+                               "INSERT INTO tracks (filePath) VALUES ('/wrong.mp3');");
+    const std::string odd = tmp.file("a?mode=rwc#b%41 c.db");
+    make_db(odd, std::string(kTracksTable) +
+                     "INSERT INTO tracks (artist, title, filePath) VALUES ('R', 'S', '/right.mp3');");
+    Reader r;
+    ASSERT_EQ(r.read(odd), 1u);
+    EXPECT_EQ(r.database[0].path, "/right.mp3");
+
+    // A relative path works too.
+    const auto cwd = fs::current_path();
+    fs::current_path(tmp.path());
+    Reader rel;
+    EXPECT_EQ(rel.read("a?mode=rwc#b%41 c.db"), 1u);
+    fs::current_path(cwd);
+}
+
+TEST(DatabaseLocations, LexiconThenVirtualDj) {
+    for (const std::string home : {"/home/dj", "/home/dj/"}) {
+        const auto loc = database_locations(home);
+        EXPECT_EQ(loc.lexicon, (std::vector<std::string>{
+                                   "/home/dj/Music/Lexicon/Lexicon.db",
+                                   "/home/dj/Library/Application Support/Lexicon/Lexicon.db",
+                                   "/home/dj/Library/Application Support/Lexicon/main.db",
+                                   "/home/dj/Music/Lexicon/main.db"}));
+        EXPECT_EQ(loc.vdj,
+                  (std::vector<std::string>{
+                      "/home/dj/Library/Application Support/VirtualDJ/database.xml",
+                      "/home/dj/Documents/VirtualDJ/database.xml",
+                      "/Users/Shared/VirtualDJ/database.xml",
+                      "/home/dj/Music/Music/Music 1/Media.localized/Music/VirtualDJ/database.xml"}));
+    }
+}
+
+TEST(DatabaseSearchKey, FallsBackToBaseName) {
+    EXPECT_EQ(database_search_key("Daft Punk", "Da Funk", "/m/x.mp3"), "dapunkdafunk");
+    EXPECT_EQ(database_search_key("", "", "/Music/Song.mp3"), "songmp3");
+    EXPECT_EQ(database_search_key("A", "", "C:\\Music\\Song.mp3"), "songmp3");
+    EXPECT_EQ(database_search_key("Ab", "", "/m/x.mp3"), "ab");
+}
+
+}  // namespace
+}  // namespace djv

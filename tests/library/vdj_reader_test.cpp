@@ -1,0 +1,292 @@
+#include "library/db_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace djv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Reader {
+    Library database;
+    PathSet seen;
+    LibrarySink sink{database, seen, {}};
+    std::size_t read(std::string_view text) { return parse_vdj_text(text, sink); }
+};
+
+// A song as current VirtualDJ versions write it: the tempo is the beat
+// period in seconds, in the <Scan> element, after no other "Bpm=".
+std::string scan_song(const std::string& path, const std::string& author,
+                      const std::string& title, const std::string& bpm, const std::string& key) {
+    return " <Song FilePath=\"" + path + "\" FileSize=\"8123456\" Flag=\"1\">\n"
+           "  <Tags Author=\"" + author + "\" Title=\"" + title + "\" Genre=\"House\" />\n"
+           "  <Infos SongLength=\"215.3\" FirstSeen=\"1700000000\" />\n"
+           "  <Scan Version=\"801\" Bpm=\"" + bpm + "\" AltBpm=\"0.380975\" Volume=\"1.02\" Key=\"" +
+           key + "\" Flag=\"32768\" />\n"
+           "  <Poi Pos=\"0.512\" Type=\"beatgrid\" />\n"
+           " </Song>\n";
+}
+
+// Older files, and songs tagged by hand, carry a whole tempo in <Tags>.
+std::string tags_song(const std::string& path, const std::string& author,
+                      const std::string& title, const std::string& bpm, const std::string& key) {
+    return " <Song FilePath=\"" + path + "\" FileSize=\"5000000\">\n"
+           "  <Tags Author=\"" + author + "\" Title=\"" + title + "\" Bpm=\"" + bpm + "\" Key=\"" +
+           key + "\" />\n"
+           " </Song>\n";
+}
+
+std::string database(const std::string& songs) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VirtualDJ_Database Version=\"2023\">\n" +
+           songs + "</VirtualDJ_Database>\n";
+}
+
+TEST(VirtualDj, ReadsRealShapes) {
+    Reader r;
+    const std::string text = database(
+        scan_song("/Users/dj/Music/Daft Punk - Da Funk.mp3", "Daft Punk", "Da Funk", "0.468750", "Am") +
+        tags_song("C:/Music/Rock &amp; Roll.mp3", "Led Zeppelin", "Rock and Roll", "128", "8A") +
+        tags_song("file:///Volumes/USB/Beyonc%C3%A9%20-%20Halo.mp3", "Beyonc\xC3\xA9", "Halo",
+                  "79.8", ""));
+    ASSERT_EQ(r.read(text), 3u);
+
+    const auto& a = r.database[0];
+    EXPECT_EQ(a.artist, "Daft Punk");
+    EXPECT_EQ(a.title, "Da Funk");
+    EXPECT_EQ(a.path, "/Users/dj/Music/Daft Punk - Da Funk.mp3");
+    EXPECT_EQ(a.bpm, "128");  // 60 / 0.46875 s per beat
+    EXPECT_EQ(a.key, "Am");
+    EXPECT_EQ(a.search_key, "dapunkdafunk");
+
+    EXPECT_EQ(r.database[1].path, "C:\\Music\\Rock & Roll.mp3");
+    EXPECT_EQ(r.database[1].bpm, "128");
+    EXPECT_EQ(r.database[1].key, "8A");
+
+    EXPECT_EQ(r.database[2].path, "/Volumes/USB/Beyonc\xC3\xA9 - Halo.mp3");
+    EXPECT_EQ(r.database[2].artist, "Beyonc\xC3\xA9");
+    EXPECT_EQ(r.database[2].bpm, "80");
+    EXPECT_EQ(r.database[2].key, "");  // an empty attribute counts as none
+}
+
+struct TempoCase {
+    const char* text;
+    std::optional<std::string> bpm;  // nullopt: not a number
+};
+
+class VirtualDjTempo : public ::testing::TestWithParam<TempoCase> {};
+
+TEST_P(VirtualDjTempo, ToWholeNumber) { EXPECT_EQ(vdj_tempo_text(GetParam().text), GetParam().bpm); }
+
+// Expected values are Python's round(float(t)) after the beat-period rule.
+INSTANTIATE_TEST_SUITE_P(
+    Table, VirtualDjTempo,
+    ::testing::Values(
+        TempoCase{"0.46875", "128"}, TempoCase{"0.468750", "128"}, TempoCase{"0.380975", "157"},
+        TempoCase{"127.5", "128"}, TempoCase{"128.5", "128"}, TempoCase{"129.5", "130"},
+        TempoCase{"128", "128"}, TempoCase{"0", "0"}, TempoCase{"0.4", "150"},
+        TempoCase{"-0.4", "0"}, TempoCase{"-128.5", "-128"}, TempoCase{"5", "5"},
+        TempoCase{"4.999", "12"}, TempoCase{"2.5e0", "24"}, TempoCase{" 126.7 ", "127"},
+        TempoCase{"\t128\n", "128"}, TempoCase{"+1.2e2", "120"}, TempoCase{"1E2", "100"},
+        TempoCase{"1.", "60"}, TempoCase{".5", "120"}, TempoCase{"1e-400", "0"},
+        TempoCase{"1e300",
+                  "1000000000000000052504760255204420248704468581108159154915854115511802457"
+                  "988908195786371375080447864043704443832883878176942523235360430575644792184"
+                  "786706982848387200926575803737830233794788090059368953234970799945081119038"
+                  "967640880074652742780142494579258788820056842838115669472196386865459400540"
+                  "160"},
+        TempoCase{"abc", std::nullopt}, TempoCase{"inf", std::nullopt},
+        TempoCase{"nan", std::nullopt}, TempoCase{"-Infinity", std::nullopt},
+        TempoCase{"1e400", std::nullopt}, TempoCase{"1e-310", std::nullopt},
+        TempoCase{".", std::nullopt}, TempoCase{"1e", std::nullopt},
+        TempoCase{"12 8", std::nullopt}, TempoCase{"0x10", std::nullopt},
+        TempoCase{"128bpm", std::nullopt}, TempoCase{"1,5", std::nullopt},
+        TempoCase{"  ", std::nullopt}));
+
+TEST(VirtualDj, TempoThatIsNoNumberEndsThatFileOnly) {
+    Reader r;
+    const std::string text =
+        database(tags_song("/m/1.mp3", "A", "One", "120", "1A") +
+                 tags_song("/m/2.mp3", "B", "Two", "abc", "2A") +
+                 tags_song("/m/3.mp3", "C", "Three", "122", "3A"));
+    EXPECT_EQ(r.read(text), 1u);
+    ASSERT_EQ(r.database.size(), 1u);
+    EXPECT_EQ(r.database[0].path, "/m/1.mp3");
+    EXPECT_EQ(r.read(database(tags_song("/m/4.mp3", "D", "Four", "", ""))), 1u);
+    EXPECT_EQ(r.database[1].bpm, "");
+}
+
+TEST(VirtualDj, AttributesAreFoundAsText) {
+    Reader r;
+    const std::string text =
+        // An empty value does not count; the next non-empty one does, even
+        // as the end of a longer attribute name.
+        "<Song FilePath=\"/m/1.mp3\"><Tags Author=\"\" AltAuthor=\"Alt\" Title=\"T\"/></Song>"
+        // The first tempo in text order wins, whichever element holds it.
+        "<Song FilePath=\"/m/2.mp3\"><Scan AltBpm=\"0.5\" Bpm=\"0.46875\"/></Song>"
+        // Character references stay as they are.
+        "<Song FilePath=\"/m/3.mp3\"><Tags Author=\"Simon &amp; Garfunkel\" Title=\"The Boxer\"/></Song>"
+        // Line breaks inside a song are part of it; a value may hold any non-quote.
+        "<Song FilePath=\"/m/4.mp3\">\n<Tags\nTitle=\"a > b\nc\"\n/>\n</Song>";
+    ASSERT_EQ(r.read(text), 4u);
+    EXPECT_EQ(r.database[0].artist, "Alt");
+    EXPECT_EQ(r.database[0].title, "T");
+    EXPECT_EQ(r.database[1].bpm, "120");
+    EXPECT_EQ(r.database[2].artist, "Simon &amp; Garfunkel");
+    EXPECT_EQ(r.database[2].search_key, "simonampgarfunkeltheboxer");
+    EXPECT_EQ(r.database[3].title, "a > b\nc");
+    EXPECT_EQ(r.database[3].artist, "");
+}
+
+TEST(VirtualDj, SongsThatAreNotFound) {
+    Reader r;
+    const std::string text =
+        "<Song FileSize=\"1\" FilePath=\"/m/other-first.mp3\"><Tags Author=\"A\"/></Song>"
+        "<Song FilePath=\"\"><Tags Author=\"B\"/></Song>"
+        "<Song  FilePath=\"/m/two-spaces.mp3\"></Song>"
+        "<song FilePath=\"/m/lower.mp3\"></song>"
+        "<Song FilePath=\"/m/ok.mp3\"><Tags Author=\"C\" Title=\"D\"/></Song>";
+    ASSERT_EQ(r.read(text), 1u);
+    EXPECT_EQ(r.database[0].path, "/m/ok.mp3");
+    // The empty path's song was no match, so its "</Song>" ended nothing.
+    EXPECT_EQ(r.database[0].artist, "C");
+}
+
+TEST(VirtualDj, SongWithoutItsOwnEndRunsIntoTheNext) {
+    Reader r;
+    const std::string text =
+        "<Song FilePath=\"/m/first.mp3\"><Tags Author=\"First\"/>"
+        "<Song FilePath=\"/m/second.mp3\"><Tags Author=\"Second\" Title=\"Two\" Bpm=\"100\"/></Song>"
+        "<Song FilePath=\"/m/third.mp3\"><Tags Author=\"Third\"/></Song>"
+        "<Song FilePath=\"/m/unended.mp3\"><Tags Author=\"Fourth\"/>";
+    ASSERT_EQ(r.read(text), 2u);
+    EXPECT_EQ(r.database[0].path, "/m/first.mp3");
+    EXPECT_EQ(r.database[0].artist, "First");
+    EXPECT_EQ(r.database[0].title, "Two");  // taken from the next song's attributes
+    EXPECT_EQ(r.database[0].bpm, "100");
+    EXPECT_EQ(r.database[1].path, "/m/third.mp3");
+    EXPECT_EQ(r.seen.count("/m/second.mp3"), 0u);
+    EXPECT_EQ(r.seen.count("/m/unended.mp3"), 0u);
+}
+
+TEST(VirtualDj, MissingArtistAndTitleFallBackToFileName) {
+    Reader r;
+    ASSERT_EQ(r.read("<Song FilePath=\"D:\\Music\\Set 1\\Song.mp3\"></Song>"), 1u);
+    EXPECT_EQ(r.database[0].path, "D:\\Music\\Set 1\\Song.mp3");
+    EXPECT_EQ(r.database[0].search_key, "songmp3");
+    EXPECT_EQ(r.database[0].bpm, "");
+}
+
+TEST(VirtualDj, InvalidUtf8BytesAreDropped) {
+    Reader r;
+    const std::string text =
+        "<Song FilePath=\"/m/Caf\xE9.mp3\"><Tags Author=\"Sigur R\xC3\xB3s\" Title=\"Ho\xFF\xFEppípolla\"/></Song>"
+        "<Song Fi\x80lePath=\"/m/split.mp3\"></Song>";
+    ASSERT_EQ(r.read(text), 2u);
+    EXPECT_EQ(r.database[0].path, "/m/Caf.mp3");
+    EXPECT_EQ(r.database[0].artist, "Sigur R\xC3\xB3s");
+    EXPECT_EQ(r.database[0].title, "Hoppípolla");
+    // Dropping a byte can join the text around it.
+    EXPECT_EQ(r.database[1].path, "/m/split.mp3");
+}
+
+struct Utf8Case {
+    std::string in;
+    std::string out;
+};
+
+class DropInvalidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(DropInvalidUtf8, KeepsOnlyValidSequences) {
+    EXPECT_EQ(vdj_drop_invalid_utf8(GetParam().in), GetParam().out);
+}
+
+// Expected values are Python's bytes.decode("utf-8", "ignore").
+INSTANTIATE_TEST_SUITE_P(
+    Table, DropInvalidUtf8,
+    ::testing::Values(Utf8Case{"plain", "plain"}, Utf8Case{"a\xFF" "b", "ab"},
+                      Utf8Case{"\xE2\x82\xE2\x82\xAC", "\xE2\x82\xAC"},  // cut-off, then a whole euro
+                      Utf8Case{"\xC0\xAF", ""}, Utf8Case{"\xED\xA0\x80", ""},  // overlong, surrogate
+                      Utf8Case{"\xF4\x90\x80\x80", ""}, Utf8Case{"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+                      Utf8Case{"x\xE2\x82", "x"}, Utf8Case{"\xE0\x80\x80z", "z"},
+                      Utf8Case{"\xC3\xA9\x80\xC3\xA9", "\xC3\xA9\xC3\xA9"}));
+
+TEST(VirtualDj, RandomBytesDoNotBreakTheReader) {
+    std::mt19937 rng(42);
+    const std::string pieces[] = {"<Song FilePath=\"", "\"", "</Song>", "Author=\"", "Bpm=\"",
+                                  "Key=\"", "Title=\"", "\xC3", "\xFF", "1.5", "a", " "};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 200);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 3 == 0) text += static_cast<char>(rng() % 256);
+            else text += pieces[rng() % std::size(pieces)];
+        }
+        Reader r;
+        const std::size_t added = r.read(text);
+        EXPECT_EQ(added, r.database.size());
+        for (const auto& t : r.database.tracks()) EXPECT_FALSE(t.path.empty());
+    }
+}
+
+TEST(VirtualDj, HostileFilesEndInOnePass) {
+    // Megabytes of song openings that never end, and of empty attributes:
+    // these must not make the reader go over the text again and again.
+    std::string open_only;
+    for (int i = 0; i < 200000; ++i) open_only += "<Song FilePath=\"/m/x.mp3\">";
+    Reader a;
+    EXPECT_EQ(a.read(open_only), 0u);
+
+    std::string empty_attributes = "<Song FilePath=\"/m/y.mp3\">";
+    for (int i = 0; i < 200000; ++i) empty_attributes += "Author=\"\" Bpm=\"\" ";
+    empty_attributes += "</Song>";
+    Reader b;
+    ASSERT_EQ(b.read(empty_attributes), 1u);
+    EXPECT_EQ(b.database[0].artist, "");
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "djv-vdj-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+TEST(VirtualDj, FilesShareSeenPathsFirstWins) {
+    TempDir tmp;
+    const std::string first = tmp.file("database.xml");
+    const std::string second = tmp.file("other.xml");
+    std::ofstream(first, std::ios::binary)
+        << database(tags_song("/m/shared.mp3", "First", "Copy", "120", "1A") +
+                    tags_song("/m/only-first.mp3", "X", "Y", "121", "2A"));
+    std::ofstream(second, std::ios::binary)
+        << database(tags_song("/m/shared.mp3", "Second", "Copy", "90", "9B") +
+                    scan_song("/m/only-second.mp3", "Z", "W", "0.5", "Dm"));
+
+    Reader r;
+    EXPECT_EQ(parse_vdj(first, r.sink), 2u);
+    EXPECT_EQ(parse_vdj(second, r.sink), 1u);
+    ASSERT_EQ(r.database.size(), 3u);
+    EXPECT_EQ(r.database[0].artist, "First");
+    EXPECT_EQ(r.database[0].bpm, "120");
+    EXPECT_EQ(r.database[2].path, "/m/only-second.mp3");
+    EXPECT_EQ(r.database[2].bpm, "120");
+    EXPECT_EQ(parse_vdj(first, r.sink), 0u);
+    EXPECT_EQ(parse_vdj(tmp.file("missing.xml"), r.sink), 0u);
+}
+
+}  // namespace
+}  // namespace djv
