@@ -29,16 +29,17 @@ bool is_status_error(QNetworkReply::NetworkError error) {
 class QtHttpClient final : public HttpClient {
 public:
     HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) override {
-        return send(QByteArrayLiteral("GET"), url, headers, nullptr, timeout_ms);
+        return send(url, headers, nullptr, timeout_ms);
     }
     HttpResponse post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
                       int timeout_ms) override {
-        return send(QByteArrayLiteral("POST"), url, headers, &body, timeout_ms);
+        return send(url, headers, &body, timeout_ms);
     }
 
 private:
-    HttpResponse send(const QByteArray& verb, const QString& url, const HttpHeaders& headers,
-                      const QByteArray* body, int timeout_ms) {
+    // A POST when `body` is given, else a GET.
+    HttpResponse send(const QString& url, const HttpHeaders& headers, const QByteArray* body,
+                      int timeout_ms) {
         HttpResponse response;
         const QUrl target(url);
         const QString scheme = target.scheme().toLower();
@@ -63,8 +64,7 @@ private:
         }
         if (!has_user_agent) request.setRawHeader("User-Agent", kDefaultUserAgent);
 
-        QNetworkReply* reply = body ? manager_.sendCustomRequest(request, verb, *body)
-                                    : manager_.get(request);
+        QNetworkReply* reply = body ? manager_.post(request, *body) : manager_.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // A window that took clicks now could start a second command while

@@ -26,6 +26,10 @@ struct SuffixCase {
     const char* chosen;
     const char* suffix;
     const char* expected;
+
+    friend void PrintTo(const SuffixCase& c, std::ostream* os) {
+        *os << '"' << c.chosen << "\" + \"" << c.suffix << '"';
+    }
 };
 
 class DefaultSuffixTest : public ::testing::TestWithParam<SuffixCase> {};
@@ -194,7 +198,9 @@ TEST_F(QtDialogsTest, ChooseFolderGivesTheFolderPicked) {
     DialogHand hand([&](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(files, nullptr);
-        files->selectFile(dir.filePath("Music"));
+        // Go into the folder and press Choose; selecting it from the parent
+        // would race the dialog's background listing.
+        files->setDirectory(dir.filePath("Music"));
         static_cast<QDialog*>(files)->accept();  // public in QDialog
     });
     EXPECT_EQ(QDir(dialogs->choose_folder("Select Your Main Music Folder", dir.path())).canonicalPath(),

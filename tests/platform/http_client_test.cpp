@@ -95,6 +95,8 @@ TEST_F(HttpClientTest, FollowsRedirectsAndReportsTheFinalAddress) {
 struct StatusCase {
     int status;
     QByteArray reason;
+
+    friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status; }
 };
 
 class HttpErrorStatusTest : public HttpClientTest, public ::testing::WithParamInterface<StatusCase> {};
