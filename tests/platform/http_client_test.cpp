@@ -2,6 +2,8 @@
 #include "support/local_http_server.h"
 #include "support/qt_printers.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtEndian>
 
@@ -13,6 +15,26 @@ namespace {
 using test::HttpAnswer;
 using test::HttpRequestSeen;
 using test::LocalHttpServer;
+using test::TlsIdentity;
+
+// A self-signed certificate for 127.0.0.1, valid 2000-2100, made for these
+// tests only; nobody vouches for it unless a test says so.
+const TlsIdentity kLocalhostIdentity{
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBXDCCAQKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w\n"
+    "LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM\n"
+    "CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABBuyG/jJDMrujmbJ\n"
+    "NHIy1iTZT9P0sYSTEG1OA6voG1iyIe244OtsHg2KJeSpCldhDONW7ePW3n6BiMCs\n"
+    "yx5XP56jQzBBMA8GA1UdEwEB/wQFMAMBAf8wDwYDVR0RBAgwBocEfwAAATAdBgNV\n"
+    "HQ4EFgQUcZ9aVFAsp4ILJgvBQZmCmde1yLEwCgYIKoZIzj0EAwIDSAAwRQIgD8gw\n"
+    "P+J1oWntSeZkUits7s6uVPck8EZK/HgMu/5tCxoCIQCa48bZZUCws46mLfxwWnJQ\n"
+    "oeDwh6wxWhNRk97HqX3DVg==\n"
+    "-----END CERTIFICATE-----\n",
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgIOadIYrPUgCb+l2+\n"
+    "GC+NBw/7Ne6fKKvBfDaXzX/gETmhRANCAAQbshv4yQzK7o5myTRyMtYk2U/T9LGE\n"
+    "kxBtTgOr6BtYsiHtuODrbB4NiiXkqQpXYQzjVu3j1t5+gYjArMseVz+e\n"
+    "-----END PRIVATE KEY-----\n"};
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -134,6 +156,21 @@ TEST_F(HttpClientTest, ServerThatNeverAnswersTimesOut) {
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(HttpClientTest, BodyThatStopsComingTimesOut) {
+    LocalHttpServer server([](const HttpRequestSeen&) {
+        HttpAnswer answer = HttpAnswer::text(QByteArray(5000, 'x'));
+        answer.stall_after = 1000;
+        return answer;
+    });
+
+    const HttpResponse response = client->get(server.url(), {}, 300);
+
+    // The head said 200, but the answer never came whole.
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.reason.isEmpty());
+}
+
 TEST_F(HttpClientTest, RefusedConnectionIsATransportFailure) {
     quint16 free_port = 0;
     {
@@ -180,6 +217,36 @@ TEST_F(HttpClientTest, AddressesThatAreNotHttpAreRefused) {
         EXPECT_EQ(response.status, 0) << url.toStdString();
         EXPECT_TRUE(response.body.isEmpty()) << url.toStdString();
     }
+}
+
+TEST_F(HttpClientTest, HttpsWithACertificateNobodyVouchesForIsRefused) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("secret page"); },
+                           kLocalhostIdentity);
+    ASSERT_TRUE(server.listening());
+
+    const HttpResponse response = client->get(server.url(), {}, 0);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_FALSE(response.reason.isEmpty());
+    EXPECT_TRUE(response.body.isEmpty());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpClientTest, HttpsWorksWithATrustedCertificate) {
+    // Trust the test certificate the way a system trusts its authorities.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(QSslCertificate(kLocalhostIdentity.certificate_pem));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    LocalHttpServer server([](const HttpRequestSeen& request) { return HttpAnswer::text("over tls: " + request.body); },
+                           kLocalhostIdentity);
+
+    const HttpResponse response = client->post(server.url("/token"), {{"Content-Type", "text/plain"}}, "abc", 0);
+    QSslConfiguration::setDefaultConfiguration(saved);
+
+    EXPECT_TRUE(response.ok) << response.reason.toStdString();
+    EXPECT_EQ(response.body, "over tls: abc");
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace djv::test {
@@ -50,6 +55,9 @@ struct HttpAnswer {
     QByteArray body;
     // Keep the connection open and never say a word.
     bool hang = false;
+    // When >= 0: send the head and this many bytes of the body, then go
+    // silent with the connection open.
+    qsizetype stall_after = -1;
 
     static HttpAnswer text(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
         HttpAnswer answer;
@@ -76,13 +84,21 @@ struct HttpAnswer {
 // Qt's client may send an idempotent request a second time when it loses a
 // connection at the wrong moment (seen around redirects), so tests count
 // distinct requests rather than connections.
+// Certificate and private key (PEM) for serving https.
+struct TlsIdentity {
+    QByteArray certificate_pem;
+    QByteArray key_pem;
+};
+
 class LocalHttpServer {
 public:
     // Called on the server's thread, once per complete request.
     using Handler = std::function<HttpAnswer(const HttpRequestSeen&)>;
 
-    explicit LocalHttpServer(Handler handler) : thread_(std::make_unique<Thread>(this)) {
+    explicit LocalHttpServer(Handler handler, std::optional<TlsIdentity> tls = std::nullopt)
+        : thread_(std::make_unique<Thread>(this)) {
         handler_ = std::move(handler);
+        tls_ = std::move(tls);
         std::future<quint16> port = thread_->port_promise.get_future();
         thread_->start();
         port_ = port.get();
@@ -97,7 +113,7 @@ public:
     bool listening() const { return port_ != 0; }
     quint16 port() const { return port_; }
     QString url(const QString& path = QStringLiteral("/")) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(tls_ ? "https" : "http").arg(port_).arg(path);
     }
     std::vector<HttpRequestSeen> requests() const {
         QMutexLocker lock(&mutex_);
@@ -120,12 +136,26 @@ private:
 
     protected:
         void run() override {
-            QTcpServer server;
+            std::unique_ptr<QTcpServer> owned_server;
+            if (owner_->tls_) {
+                QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+                config.setLocalCertificate(QSslCertificate(owner_->tls_->certificate_pem));
+                config.setPrivateKey(QSslKey(owner_->tls_->key_pem, QSsl::Ec));
+                config.setPeerVerifyMode(QSslSocket::VerifyNone);
+                auto ssl_server = std::make_unique<QSslServer>();
+                ssl_server->setSslConfiguration(config);
+                owned_server = std::move(ssl_server);
+            } else {
+                owned_server = std::make_unique<QTcpServer>();
+            }
+            QTcpServer& server = *owned_server;
             if (!server.listen(QHostAddress::LocalHost, 0)) {
                 port_promise.set_value(0);
                 return;
             }
-            QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, this] {
+            // An encrypted connection is handed over only after its handshake,
+            // which Qt 6 announces with pendingConnectionAvailable.
+            const auto take_connections = [&server, this] {
                 while (QTcpSocket* socket = server.nextPendingConnection()) {
                     auto buffer = std::make_shared<QByteArray>();
                     QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, this] {
@@ -134,7 +164,9 @@ private:
                     });
                     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
                 }
-            });
+            };
+            QObject::connect(&server, &QTcpServer::newConnection, &server, take_connections);
+            QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, take_connections);
             port_promise.set_value(server.serverPort());
             exec();
         }
@@ -178,6 +210,10 @@ private:
         for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (answer.stall_after >= 0) {
+            socket->write(out + answer.body.left(answer.stall_after));
+            return;
+        }
         out += answer.body;
         socket->write(out);
         // Closes once everything written has left.
@@ -185,6 +221,7 @@ private:
     }
 
     Handler handler_;
+    std::optional<TlsIdentity> tls_;
     std::unique_ptr<Thread> thread_;
     quint16 port_ = 0;
     mutable QMutex mutex_;
