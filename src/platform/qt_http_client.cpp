@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
 namespace djv {
@@ -89,7 +88,8 @@ private:
             response.ok = error == QNetworkReply::NoError && response.status >= 200
                        && response.status < 300;
         }
-        reply->deleteLater();
+        // Its finished signal has been handled; nothing else holds it.
+        delete reply;
         return response;
     }
 
