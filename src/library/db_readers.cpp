@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace djv {
@@ -473,10 +471,25 @@ std::size_t parse_vdj_text(std::string_view raw_text, LibrarySink& sink) {
 }
 
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
-    std::ifstream in(xml_path, std::ios::binary);
-    if (!in) return 0;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return 0;
+    std::FILE* file = std::fopen(xml_path.c_str(), "rb");
+    if (!file) return 0;
+    // One read of the whole file where its size is known; growing chunks
+    // otherwise. A read error ends the reading with nothing read.
+    std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
+    }
+    char chunk[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return 0;
     return parse_vdj_text(bytes, sink);
 }
 
