@@ -21,7 +21,7 @@ ordered_json DJVantorel::load_settings() {
         file_read = file.error() == QFileDevice::NoError;
         if (file_read) from_file = settings_from_text(std::string_view(bytes.constData(), bytes.size()));
     }
-    if (from_file) record = std::move(*from_file);
+    if (from_file) record = *from_file;
 
     CredentialStore& store = *platform_.credentials;
     for (const char* key : kSecretKeys) {

@@ -1,0 +1,252 @@
+// The main road through the real window: scan a folder, paste requests,
+// review the table and the inspector, apply an alternative.
+
+#include "support/app_fixture.h"
+#include "ui/theme.h"
+#include "ui/tracklist_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+
+namespace djv::test {
+namespace {
+
+class TracklistFlow : public AppFixture {
+protected:
+    QString music;
+
+    void make_music(const QStringList& names) {
+        music = QDir(home.path()).filePath("Music");
+        QDir().mkpath(music);
+        for (const QString& name : names) {
+            QFile f(QDir(music).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("ID3");
+        }
+    }
+
+    void scan() {
+        dialogs->folder_picks.push_back(music);
+        QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
+    }
+
+    QString cell(int row, int column) const {
+        return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
+    }
+    QString tag(int row) const { return app->tree_model->data(app->tree_model->index(row, 0), Qt::UserRole).toString(); }
+    QColor background(int row) const {
+        return app->tree_model->data(app->tree_model->index(row, 0), Qt::BackgroundRole).value<QBrush>().color();
+    }
+
+    void select_row(int row) {
+        app->tree->selectionModel()->select(app->tree_model->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+};
+
+TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
+    make_music({"Daft Punk - One More Time.mp3", "Daft Punk - One More Time (Radio Edit).mp3",
+                "Daft Punk - Around The World.mp3", "One More Time - Daft Punk Remix.mp3", "Go.mp3",
+                "Punk Rock Anthem.mp3", "notes.txt"});
+    scan();
+    EXPECT_EQ(app->database.size(), 6u);
+    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 6 Tracks in Memory");
+    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    ASSERT_EQ(dialogs->shown_of(DialogKind::info).size(), 1u);
+    EXPECT_EQ(dialogs->shown_of(DialogKind::info)[0].title, "Scan Complete");
+    EXPECT_EQ(dialogs->shown_of(DialogKind::info)[0].message,
+              "Successfully indexed 6 audio files from your folder and subdirectories!");
+
+    app->txt_dnp->setPlainText("Macarena\nIntro\n");
+    QTest::mouseClick(button("Update DNP Enforcer"), Qt::LeftButton);
+    EXPECT_EQ(dialogs->shown.back().title, "DNP");
+    EXPECT_EQ(dialogs->shown.back().message, "1 blocked phrases registered.");
+
+    app->txt_input->setPlainText(
+        "  Nothing Like This Exists  \n"
+        "#EXTM3U\n"
+        "#EXTINF:215,Daft Punk - Around the World\n"
+        "/Users/dj/Crate/Daft Punk - Around the World.MP3\n"
+        "\n"
+        "1. Macarena\n"
+        "01. Daft Punk - One More Time\n"
+        "Gorillaz - Feel Good Inc\r\n");
+    QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
+
+    EXPECT_TRUE(app->txt_input->toPlainText().isEmpty());
+    ASSERT_EQ(app->tree_model->rowCount(), 5);
+    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 5");
+    // Matched first (in paste order), then missing, then blocked.
+    EXPECT_EQ(cell(0, 6), "Daft Punk - Around the World");
+    EXPECT_EQ(cell(1, 6), "01. Daft Punk - One More Time");
+    EXPECT_EQ(cell(2, 6), "Gorillaz - Feel Good Inc");
+    EXPECT_EQ(cell(3, 6), "Nothing Like This Exists");
+    EXPECT_EQ(cell(4, 6), "1. Macarena");
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(cell(r, 0), QString::number(r + 1));
+    EXPECT_EQ(cell(0, 1), "✔ 100% MATCH");
+    EXPECT_EQ(cell(0, 7), QDir(music).filePath("Daft Punk - Around The World.mp3"));
+    EXPECT_EQ(cell(2, 7), QDir(music).filePath("Go.mp3"));
+    EXPECT_EQ(cell(2, 2), "Unknown");
+    EXPECT_EQ(cell(3, 1), "✖ MISSING");
+    EXPECT_EQ(cell(3, 7), "NOT FOUND (Right-Click to Search)");
+    EXPECT_EQ(cell(4, 1), "🚫 DNP");
+    EXPECT_EQ(tag(0), "matched");
+    EXPECT_EQ(tag(3), "missing");
+    EXPECT_EQ(tag(4), "dnp_warn");
+    EXPECT_EQ(background(0), QColor("#122b17"));
+    EXPECT_EQ(background(3), QColor("#3a1216"));
+    EXPECT_EQ(background(4), QColor("#4c0044"));
+    // The list itself is in table order, each entry carrying its row's id.
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(QString::fromStdString(*app->working_tracklist[static_cast<std::size_t>(r)].id()),
+                  app->tree_model->row_at(r).id);
+
+    // Inspector on the numbered request: the four ranked alternatives.
+    select_row(1);
+    EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - One More Time");
+    EXPECT_EQ(app->lbl_match_title->text(), "One More Time");
+    EXPECT_EQ(app->lbl_match_artist->text(), "Daft Punk");
+    EXPECT_EQ(label_colour(app->lbl_match_title), "#56d364");
+    EXPECT_EQ(app->lbl_match_meta->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
+    ASSERT_EQ(app->list_alts->count(), 4);
+    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Daft Punk - One More Time  [BPM: ]");
+    EXPECT_EQ(app->list_alts->item(2)->text(), "[99%] One More Time - Daft Punk Remix  [BPM: ]");
+    EXPECT_EQ(app->list_alts->item(3)->text(), "[40%] Daft Punk - Around The World  [BPM: ]");
+
+    // Nothing chosen in the list: applying does nothing.
+    const auto before = app->working_tracklist[1].json();
+    QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
+    EXPECT_EQ(app->working_tracklist[1].json()["path"], before["path"]);
+
+    // Apply the 99% remix.
+    app->list_alts->setCurrentRow(2);
+    QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
+    const TracklistEntry& applied = app->working_tracklist[1];
+    EXPECT_EQ(applied.text_or_empty("title"), "Daft Punk Remix");
+    EXPECT_EQ(applied.match_score(), 99);
+    EXPECT_EQ(applied.possible_matches().size(), 4u);
+    EXPECT_EQ(cell(1, 1), "⚠️ 99% MATCH");
+    // Still selected, inspector shows the applied file with no line chosen.
+    const auto rows = app->tree->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].row(), 1);
+    EXPECT_EQ(app->lbl_match_title->text(), "Daft Punk Remix");
+    EXPECT_EQ(app->lbl_match_meta->text(), "🔥 99% MATCH  |  BPM:   |  KEY: ");
+    EXPECT_TRUE(app->list_alts->selectedItems().isEmpty());
+
+    // A missing row.
+    select_row(3);
+    EXPECT_EQ(app->lbl_match_title->text(), "✖ MISSING");
+    EXPECT_EQ(label_colour(app->lbl_match_title), "#ff7b72");
+    EXPECT_EQ(app->lbl_match_artist->text(), "No file matched in library");
+    EXPECT_EQ(app->lbl_match_meta->text(), "Use buttons below to search pools");
+    EXPECT_EQ(app->list_alts->count(), 0);
+
+    // Clearing the selection empties the panel.
+    app->tree->clearSelection();
+    EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
+    EXPECT_TRUE(app->lbl_match_title->text().isEmpty());
+    EXPECT_TRUE(app->current_alt_matches.empty());
+}
+
+TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
+    make_music({"Artist - Song.mp3", "Artist - Song (Live).mp3"});
+    scan();
+    app->add_to_working_list("Artist - Song", false);
+    app->add_to_working_list("zzzz unknown", false);
+    // Linked by hand later: it moves into the second group.
+    app->working_tracklist[0].set("artist", "Manual");
+    app->redraw_treeview();
+    EXPECT_EQ(cell(0, 1), "⚠️ MANUAL");
+    EXPECT_EQ(cell(1, 1), "✖ MISSING");
+    // A missing entry below it makes sure the applied one is found again.
+    app->working_tracklist[0].set("match_score", 100);
+
+    select_row(0);
+    ASSERT_EQ(app->list_alts->count(), 2);
+    // Both score 100; their order is the folder's listing order.
+    app->list_alts->setCurrentRow(app->list_alts->item(0)->text().contains("(Live)") ? 0 : 1);
+    app->apply_alt_match();
+    EXPECT_EQ(cell(0, 1), "✔ 100% MATCH");
+    EXPECT_EQ(cell(0, 3), "Song (Live)");
+    EXPECT_EQ(app->tree->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_EQ(app->lbl_match_title->text(), "Song (Live)");
+}
+
+TEST_F(TracklistFlow, ScanningTwiceAddsNothingAndSaysSo) {
+    make_music({"A - B.flac", "C - D.wav"});
+    scan();
+    EXPECT_EQ(app->database.size(), 2u);
+    scan();
+    EXPECT_EQ(app->database.size(), 2u);
+    EXPECT_EQ(app->lbl_db_status->text(), "🔴 No Audio Files Found");
+    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    EXPECT_EQ(dialogs->shown_of(DialogKind::info).size(), 1u);
+}
+
+TEST_F(TracklistFlow, CancellingTheFolderDialogChangesNothing) {
+    QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
+    EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
+    EXPECT_TRUE(app->database.empty());
+}
+
+TEST_F(TracklistFlow, BlankPasteStillRedrawsAndEmptiesTheBox) {
+    app->txt_input->setPlainText("\n   \n\t\n");
+    QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
+    EXPECT_TRUE(app->working_tracklist.empty());
+    EXPECT_TRUE(app->txt_input->toPlainText().isEmpty());
+    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
+}
+
+TEST_F(TracklistFlow, IntakeWithTheRedrawFlag) {
+    app->add_to_working_list("   ");
+    EXPECT_TRUE(app->working_tracklist.empty());
+    app->add_to_working_list("Song A", false);
+    EXPECT_EQ(app->tree_model->rowCount(), 0);
+    app->add_to_working_list("Song B");
+    EXPECT_EQ(app->tree_model->rowCount(), 2);
+    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+}
+
+TEST_F(TracklistFlow, DatabasesFromTheHomeFolder) {
+    QDir().mkpath(home_file("Documents/VirtualDJ"));
+    QFile xml(home_file("Documents/VirtualDJ/database.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<VirtualDJ_Database Version="8.5">
+<Song FilePath="/music/Artist - Title.mp3" FileSize="1"><Tags Author="Artist" Title="Title" /><Scan Version="801" Bpm="0.468750" AltBpm="0.380975" Key="Am" /></Song>
+<Song FilePath="/music/Other.mp3" FileSize="2"><Tags Author="Other" Title="Song" Bpm="128" Key="8A" /></Song>
+</VirtualDJ_Database>
+)");
+    xml.close();
+
+    QTest::mouseClick(button("🔄 Scan VDJ / Lexicon"), Qt::LeftButton);
+    ASSERT_EQ(app->database.size(), 2u);
+    EXPECT_EQ(app->database[0].bpm, "128");
+    EXPECT_EQ(app->database[0].key, "Am");
+    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 2 Tracks (BPM/Key Ready)");
+    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_TRUE(dialogs->shown.empty());
+
+    app->add_to_working_list("Artist - Title");
+    const auto meta = [&]() {
+        select_row(0);
+        return app->lbl_match_meta->text();
+    };
+    EXPECT_EQ(meta(), "🔥 100% MATCH  |  BPM: 128  |  KEY: Am");
+}
+
+TEST_F(TracklistFlow, NoDatabaseAnywhere) {
+    QTest::mouseClick(button("🔄 Scan VDJ / Lexicon"), Qt::LeftButton);
+    EXPECT_EQ(app->lbl_db_status->text(), "🔴 No Database Found");
+    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+}
+
+}  // namespace
+}  // namespace djv::test
