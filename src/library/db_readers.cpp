@@ -225,6 +225,9 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink) {
         sqlite3_close(db);
         return 0;
     }
+    // The owner may hold a lock for a moment (a write in rollback-journal
+    // mode); wait a little rather than read nothing.
+    sqlite3_busy_timeout(db, 5000);
 
     // Older libraries have a `tracks` table, some without tempo and key;
     // current Lexicon keeps its library in `Track`, where archived and
