@@ -37,7 +37,5 @@ void DJVantorel::reveal_in_finder() {}
 void DJVantorel::copy_all_tracks_to_clipboard() {}
 void DJVantorel::show_user_guide() {}
 void DJVantorel::help_tune_my_music() {}
-void DJVantorel::save_gig() {}
-void DJVantorel::load_gig() {}
 
 }  // namespace djv

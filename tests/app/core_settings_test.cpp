@@ -49,6 +49,13 @@ TEST(Settings, UnusableTextGivesNothing) {
     }
 }
 
+TEST(Settings, AbsurdlyDeepFileIsRefusedNotRecursedInto) {
+    const std::string deep = "{\"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    EXPECT_FALSE(settings_from_text(deep).has_value());
+    // A modestly nested extra member is kept.
+    EXPECT_TRUE(settings_from_text("{\"x\": [[[[1]]]]}").has_value());
+}
+
 TEST(Settings, OwnSourceFirstThenMissingDefaultsInDefaultOrder) {
     auto r = settings_from_text(R"({"custom_sources": {"My Pool": "https://pool.example/?q={q}"}})");
     ASSERT_TRUE(r);

@@ -4,6 +4,10 @@
 
 namespace djv {
 
+namespace {
+constexpr int kSettingsMaxDepth = 512;
+}
+
 const std::vector<std::pair<std::string, std::string>>& default_sources() {
     // The public web site of each service; the only place these hosts live.
     static const std::vector<std::pair<std::string, std::string>> sources = {
@@ -32,6 +36,8 @@ ordered_json default_settings() {
 }
 
 std::optional<ordered_json> settings_from_text(std::string_view text) {
+    // A settings record is a few levels deep; anything far deeper is not one.
+    if (!json_nesting_within(text, kSettingsMaxDepth)) return std::nullopt;
     ordered_json stored = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (stored.is_discarded() || !stored.is_object()) return std::nullopt;
 

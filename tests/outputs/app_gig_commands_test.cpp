@@ -1,0 +1,81 @@
+#include "support/app_fixture.h"
+#include "ui/tracklist_model.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTableView>
+
+namespace djv::test {
+namespace {
+
+using GigArchive = AppFixture;
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
+    app->working_tracklist.push_back(TracklistEntry::unmatched("Beyoncé - Halo 🎤"));
+    app->working_tracklist.push_back(TracklistEntry::matched(
+        "Daft Punk - Da Funk", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "124", "8A", "dapunkdafunk"}, 100},
+                                Candidate{LibraryTrack{"", "Da Funk Live", "/m/b.mp3", "", "", "dafunklive"}, 66}}));
+    app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
+    app->redraw_treeview();
+    const auto saved = app->working_tracklist;
+
+    dialogs->file_picks.push_back(home_file("gig"));
+    app->save_gig();
+    ASSERT_EQ(dialogs->shown_of(DialogKind::save_file).size(), 1u);
+    EXPECT_EQ(dialogs->shown_of(DialogKind::save_file)[0].filter, "JSON (*.json)");
+    const QByteArray text = read_all(home_file("gig.json"));
+    EXPECT_TRUE(text.startsWith("[{\"id\": \"I"));
+    EXPECT_TRUE(text.contains("Beyonc\\u00e9 - Halo \\ud83c\\udfa4"));
+
+    app->working_tracklist.clear();
+    app->redraw_treeview();
+    dialogs->file_picks.push_back(home_file("gig.json"));
+    app->load_gig();
+    ASSERT_EQ(app->working_tracklist.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto a = saved[i].json(), b = app->working_tracklist[i].json();
+        EXPECT_NE(a["id"], b["id"]);
+        a.erase("id");
+        b.erase("id");
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 3");
+    // The saved alternatives show without any library loaded.
+    app->tree->selectRow(0);
+    EXPECT_EQ(app->list_alts->count(), 2);
+    EXPECT_TRUE(dialogs->shown_of(DialogKind::info).empty());
+}
+
+TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileChangesNothing) {
+    dialogs->file_picks.push_back(home_file("empty.json"));
+    app->save_gig();
+    EXPECT_EQ(read_all(home_file("empty.json")), "[]");
+
+    app->add_to_working_list("Keep Me");
+    for (const QByteArray& bad : {QByteArray("{\"not\": \"a list\"}"), QByteArray("[1, 2]"), QByteArray("[{\"id\": "),
+                                  QByteArray("\x89PNG\r\n")}) {
+        QFile f(home_file("bad.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        dialogs->file_picks.push_back(home_file("bad.json"));
+        app->load_gig();
+        ASSERT_EQ(app->working_tracklist.size(), 1u) << bad.toStdString();
+        EXPECT_EQ(app->tree_model->rowCount(), 1);
+    }
+    // Loading "[]" empties the list; cancelling does nothing.
+    app->load_gig();
+    EXPECT_EQ(app->working_tracklist.size(), 1u);
+    dialogs->file_picks.push_back(home_file("empty.json"));
+    app->load_gig();
+    EXPECT_TRUE(app->working_tracklist.empty());
+}
+
+}  // namespace
+}  // namespace djv::test
