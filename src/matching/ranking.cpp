@@ -7,6 +7,7 @@
 #include <bit>
 #include <iterator>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -89,34 +90,31 @@ std::uint64_t fnv(std::string_view s) {
     return h;
 }
 
-// Merges sorted (record, weight) lists, adding the weights of equal records.
-using Weighted = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-Weighted merge_weighted(const Weighted& a, const Weighted& b) {
-    Weighted out;
-    out.reserve(a.size() + b.size());
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].first < b[j].first) out.push_back(a[i++]);
-        else if (b[j].first < a[i].first) out.push_back(b[j++]);
-        else {
-            out.emplace_back(a[i].first, a[i].second + b[j].second);
-            ++i;
-            ++j;
-        }
-    }
-    out.insert(out.end(), a.begin() + std::ptrdiff_t(i), a.end());
-    out.insert(out.end(), b.begin() + std::ptrdiff_t(j), b.end());
-    return out;
+// Substring test for the short keys of the library: cheaper than
+// std::string::find's library calls at this size. `needle` has 2 or more
+// characters.
+inline bool contains(std::string_view hay, std::string_view needle) {
+    const std::size_t n = needle.size();
+    if (n > hay.size()) return false;
+    const char a = needle[0], b = needle[1];
+    const char* p = hay.data();
+    const std::size_t last = hay.size() - n;
+    for (std::size_t i = 0; i <= last; ++i)
+        if (p[i] == a && p[i + 1] == b && std::memcmp(p + i + 2, needle.data() + 2, n - 2) == 0)
+            return true;
+    return false;
 }
 
 }  // namespace
 
-// Two structures answer the two directions of the containment test and the
-// word test without reading every key:
+// Three structures answer the two directions of the containment test and
+// the word test without reading every key:
 //  - gram postings: for every 2- and 3-character gram, the records whose key
 //    holds it (delta-coded varints, appended as records arrive). "w inside
-//    key" is answered by the rarest trigram's list checked with a real
-//    substring test, or exactly by the gram list for words of 2 or 3.
+//    key" is answered exactly by the gram list for words of 2 or 3, and by
+//    the rarest trigram's list checked with a real substring test otherwise.
+//  - a copy of all keys in one buffer, so that those checks read memory in
+//    record order instead of chasing each record's own string.
 //  - a hash of whole keys: "key inside the request's key" probes every
 //    substring of the request key whose length some record key has.
 struct Library::Index {
@@ -131,6 +129,11 @@ struct Library::Index {
     std::vector<std::uint32_t> gram_slot = std::vector<std::uint32_t>(kBigrams + kTrigrams, 0);
     std::vector<Posting> postings;
 
+    // Keys of all records, each followed by a line feed (never in a key the
+    // index is asked about); record r's key starts at key_start[r].
+    std::string keys;
+    std::vector<std::size_t> key_start;
+
     // Open addressing: (hash high half << 32) | (newest record + 1); 0 = free.
     std::vector<std::uint64_t> table;
     std::size_t distinct_keys = 0;
@@ -139,17 +142,27 @@ struct Library::Index {
     // How many indexed keys have each length.
     std::vector<std::uint32_t> keys_of_length;
 
-    void add(const std::vector<LibraryTrack>& tracks, std::uint32_t id) {
+    std::size_t size() const { return key_start.size(); }
+
+    std::string_view key(std::uint32_t r) const {
+        const std::size_t b = key_start[r];
+        const std::size_t e = r + 1 < key_start.size() ? key_start[r + 1] : keys.size();
+        return std::string_view(keys).substr(b, e - b - 1);
+    }
+
+    void add(std::string_view key_text, std::uint32_t id) {
+        key_start.push_back(keys.size());
+        keys.append(key_text);
+        keys.push_back('\n');
         older_same_key.push_back(kNone);
-        const std::string& key = tracks[id].search_key;
-        if (key.size() < kMinKeyLength) return;  // never a candidate
-        for (std::size_t i = 0; i + 2 <= key.size(); ++i) {
-            post(gram_id(key.data() + i, 2), id);
-            if (i + 3 <= key.size()) post(gram_id(key.data() + i, 3), id);
+        if (key_text.size() < kMinKeyLength) return;  // never a candidate
+        for (std::size_t i = 0; i + 2 <= key_text.size(); ++i) {
+            post(gram_id(key_text.data() + i, 2), id);
+            if (i + 3 <= key_text.size()) post(gram_id(key_text.data() + i, 3), id);
         }
-        if (keys_of_length.size() <= key.size()) keys_of_length.resize(key.size() + 1, 0);
-        ++keys_of_length[key.size()];
-        insert_key(tracks, id);
+        if (keys_of_length.size() <= key_text.size()) keys_of_length.resize(key_text.size() + 1, 0);
+        ++keys_of_length[key_text.size()];
+        insert_key(id);
     }
 
     void post(long gram, std::uint32_t id) {
@@ -182,58 +195,70 @@ struct Library::Index {
         return std::size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
     }
 
-    // Slot holding `key`, or the free slot where it would go.
-    std::size_t find_slot(const std::vector<LibraryTrack>& tracks, std::string_view key,
-                          std::uint64_t h) const {
+    // Slot holding `k`, or the free slot where it would go.
+    std::size_t find_slot(std::string_view k, std::uint64_t h) const {
         const std::uint64_t tag = h >> 32;
         const std::size_t mask = table.size() - 1;
         for (std::size_t pos = table_pos(h);; pos = (pos + 1) & mask) {
             const std::uint64_t e = table[pos];
             if (e == 0) return pos;
-            if ((e >> 32) == tag && tracks[std::uint32_t(e) - 1].search_key == key) return pos;
+            if ((e >> 32) == tag && key(std::uint32_t(e) - 1) == k) return pos;
         }
     }
 
-    void insert_key(const std::vector<LibraryTrack>& tracks, std::uint32_t id) {
-        if (table.empty() || (distinct_keys + 1) * 2 > table.size()) grow(tracks);
-        const std::string& key = tracks[id].search_key;
-        const std::uint64_t h = fnv(key);
-        const std::size_t pos = find_slot(tracks, key, h);
+    void insert_key(std::uint32_t id) {
+        if (table.empty() || (distinct_keys + 1) * 2 > table.size()) grow();
+        const std::string_view k = key(id);
+        const std::uint64_t h = fnv(k);
+        const std::size_t pos = find_slot(k, h);
         if (table[pos] != 0) older_same_key[id] = std::uint32_t(table[pos]) - 1;
         else ++distinct_keys;
         table[pos] = ((h >> 32) << 32) | std::uint64_t(id + 1);
     }
 
-    void grow(const std::vector<LibraryTrack>& tracks) {
+    void grow() {
         std::vector<std::uint64_t> old = std::move(table);
         table.assign(old.empty() ? 64 : old.size() * 2, 0);
         for (std::uint64_t e : old) {
             if (e == 0) continue;
-            const std::string& key = tracks[std::uint32_t(e) - 1].search_key;
-            table[find_slot(tracks, key, fnv(key))] = e;
+            const std::string_view k = key(std::uint32_t(e) - 1);
+            table[find_slot(k, fnv(k))] = e;
         }
     }
 
-    // Records whose key contains `needle` (a-z0-9, 2 or more), ascending.
-    void records_containing(const std::vector<LibraryTrack>& tracks, std::string_view needle,
-                            std::vector<std::uint32_t>& out) const {
-        out.clear();
+    // The posting list to walk for `needle` (a-z0-9, 2 or more characters),
+    // or null when no key can hold it; `exact` tells whether every record on
+    // it holds the needle.
+    const Posting* list_for(std::string_view needle, bool& exact) const {
+        exact = needle.size() <= 3;
+        if (exact) return posting(gram_id(needle.data(), needle.size()));
         const Posting* best = nullptr;
-        const bool exact = needle.size() <= 3;
-        if (exact) {
-            best = posting(gram_id(needle.data(), needle.size()));
-        } else {
-            for (std::size_t i = 0; i + 3 <= needle.size(); ++i) {
-                const Posting* p = posting(gram_id(needle.data() + i, 3));
-                if (p == nullptr) return;  // some gram is in no key at all
-                if (best == nullptr || p->count < best->count) best = p;
-            }
+        for (std::size_t i = 0; i + 3 <= needle.size(); ++i) {
+            const Posting* p = posting(gram_id(needle.data() + i, 3));
+            if (p == nullptr) return nullptr;  // some gram is in no key at all
+            if (best == nullptr || p->count < best->count) best = p;
         }
-        if (best == nullptr) return;
-        out.reserve(best->count);
+        return best;
+    }
+
+    // Upper bound of the records holding `needle`.
+    std::size_t estimate(std::string_view needle) const {
+        bool exact = false;
+        const Posting* p = list_for(needle, exact);
+        return p == nullptr ? 0 : p->count;
+    }
+
+    // Calls f(record) for every record whose key holds `needle`, ascending,
+    // until f returns false. Unverified, it also calls f for records that
+    // only hold the grams of `needle`: a superset, for upper bounds.
+    template <class F>
+    void for_each_containing(std::string_view needle, F&& f, bool verified = true) const {
+        bool exact = false;
+        const Posting* list = list_for(needle, exact);
+        if (list == nullptr) return;
         std::uint32_t cur = 0;
-        const std::uint8_t* p = best->bytes.data();
-        const std::uint8_t* end = p + best->bytes.size();
+        const std::uint8_t* p = list->bytes.data();
+        const std::uint8_t* end = p + list->bytes.size();
         while (p < end) {
             std::uint32_t delta = 0;
             int shift = 0;
@@ -244,13 +269,13 @@ struct Library::Index {
             delta |= std::uint32_t(*p++) << shift;
             cur += delta;
             const std::uint32_t id = cur - 1;
-            if (exact || tracks[id].search_key.find(needle) != std::string::npos) out.push_back(id);
+            if (exact || !verified || contains(key(id), needle))
+                if (!f(id)) return;
         }
     }
 
     // Records whose key lies inside `target`, ascending.
-    void records_inside(const std::vector<LibraryTrack>& tracks, std::string_view target,
-                        std::vector<std::uint32_t>& out) const {
+    void records_inside(std::string_view target, std::vector<std::uint32_t>& out) const {
         out.clear();
         if (table.empty()) return;
         std::vector<std::uint32_t> newest;  // one per distinct key found
@@ -262,7 +287,7 @@ struct Library::Index {
                 h = fnv_step(h, target[j]);
                 const std::size_t len = j - i + 1;
                 if (len < kMinKeyLength || keys_of_length[len] == 0) continue;
-                const std::uint64_t e = table[find_slot(tracks, target.substr(i, len), h)];
+                const std::uint64_t e = table[find_slot(target.substr(i, len), h)];
                 if (e != 0) newest.push_back(std::uint32_t(e) - 1);
             }
         }
@@ -278,12 +303,127 @@ struct Library::Index {
         n += gram_slot.capacity() * sizeof(std::uint32_t);
         n += postings.capacity() * sizeof(Posting);
         for (const Posting& p : postings) n += p.bytes.capacity();
+        n += keys.capacity() + key_start.capacity() * sizeof(std::size_t);
         n += table.capacity() * sizeof(std::uint64_t);
         n += older_same_key.capacity() * sizeof(std::uint32_t);
         n += keys_of_length.capacity() * sizeof(std::uint32_t);
         return n;
     }
 };
+
+namespace {
+
+// Word overlap, best score first, into the picker.
+//
+// Walking the word lists gives each record an upper bound of its count
+// (trigram lists are supersets of the records holding a longer word, and the
+// largest lists are not walked at all: their words may add at most their
+// weight). A record's exact count costs a look at its key, a cache miss in a
+// big library, so it is taken only when the ranking gets down to the
+// record's upper-bound score; records found lower wait in the bucket of
+// their exact score. The lowest score that the result reaches is walked in
+// library order and stops with the twentieth path, so most records of a
+// common word are never looked at.
+//
+// The largest lists skipped are those whose weights add up to less than the
+// least count that scores 40: a record reaching that count must appear on
+// some other list.
+template <class Count>
+void rank_overlap(const Library::Index& index, const std::vector<std::string>& target_words,
+                  const std::vector<std::uint32_t>& full, Picker& picker) {
+    const std::size_t n = target_words.size();
+    std::size_t least = 1;
+    while (overlap_score(least, n) < kMinScore) ++least;
+
+    struct Word {
+        std::string_view text;
+        std::uint32_t weight;
+        std::size_t estimate;
+    };
+    std::vector<std::string_view> sorted(target_words.begin(), target_words.end());
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<Word> words;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+        const std::size_t est = index.estimate(sorted[i]);
+        if (est > 0) words.push_back(Word{sorted[i], std::uint32_t(j - i), est});
+        i = j;
+    }
+    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.estimate > b.estimate; });
+    std::size_t skipped_weight = 0, first_walked = 0;
+    while (first_walked < words.size() && skipped_weight + words[first_walked].weight < least)
+        skipped_weight += words[first_walked++].weight;
+    if (first_walked == words.size()) return;  // nothing can reach the threshold
+    const std::size_t need = least - skipped_weight;
+
+    const std::size_t records = index.size();
+    std::vector<Count> counts(records, 0);
+    std::vector<std::uint32_t> touched;
+    std::size_t walked = 0;
+    const std::size_t few = records / 32;
+    for (std::size_t w = first_walked; w < words.size(); ++w) {
+        const Count weight = Count(words[w].weight);
+        index.for_each_containing(
+            words[w].text,
+            [&](std::uint32_t r) {
+                if (counts[r] == 0 && walked < few) touched.push_back(r);
+                counts[r] = Count(counts[r] + weight);
+                ++walked;
+                return true;
+            },
+            false);
+    }
+
+    // Records by upper-bound score, ascending within each.
+    std::array<std::vector<std::uint32_t>, kFullScore> pending;
+    std::size_t f = 0;
+    auto bound = [&](std::uint32_t r) {
+        if (counts[r] < need) return;
+        while (f < full.size() && full[f] < r) ++f;
+        if (f < full.size() && full[f] == r) return;
+        const std::size_t upper = std::min(n, std::size_t(counts[r]) + skipped_weight);
+        pending[std::size_t(overlap_score(upper, n))].push_back(r);
+    };
+    if (walked < few) {
+        // Few hits: visit just those rather than the whole array.
+        std::sort(touched.begin(), touched.end());
+        for (std::uint32_t r : touched) bound(r);
+    } else {
+        for (std::size_t r = 0; r < records; ++r)
+            if (counts[r] != 0) bound(std::uint32_t(r));
+    }
+
+    auto exact_score = [&](std::uint32_t r) {
+        const std::string_view key = index.key(r);
+        std::size_t count = 0;
+        for (const Word& w : words)
+            if (contains(key, w.text)) count += w.weight;
+        return count == 0 ? 0 : overlap_score(count, n);
+    };
+    std::array<std::vector<std::uint32_t>, kFullScore> settled;  // by exact score
+    for (int score = kBestOverlapScore; score >= kMinScore; --score) {
+        std::vector<std::uint32_t>& done = settled[std::size_t(score)];
+        const std::vector<std::uint32_t>& open = pending[std::size_t(score)];
+        std::sort(done.begin(), done.end());
+        std::size_t d = 0, o = 0;
+        while (d < done.size() || o < open.size()) {
+            if (o == open.size() || (d < done.size() && done[d] < open[o])) {
+                if (!picker.offer(done[d++], score)) return;
+                continue;
+            }
+            const std::uint32_t r = open[o++];
+            const int exact = exact_score(r);
+            if (exact == score) {
+                if (!picker.offer(r, score)) return;
+            } else if (exact >= kMinScore) {
+                settled[std::size_t(exact)].push_back(r);
+            }
+        }
+    }
+}
+
+}  // namespace
 
 Library::Library() : index_(std::make_unique<Index>()) {}
 Library::~Library() = default;
@@ -292,7 +432,7 @@ Library& Library::operator=(Library&&) noexcept = default;
 
 void Library::append(LibraryTrack track) {
     tracks_.push_back(std::move(track));
-    index_->add(tracks_, std::uint32_t(tracks_.size() - 1));
+    index_->add(tracks_.back().search_key, std::uint32_t(tracks_.size() - 1));
 }
 
 std::size_t Library::index_bytes() const { return index_->bytes(); }
@@ -304,54 +444,28 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
     const Library::Index& index = database.index();
     Picker picker(tracks);
 
-    // Containment in either direction: score 100, in library order.
-    std::vector<std::uint32_t> holding, inside, full;
-    index.records_containing(tracks, target.key, holding);
-    index.records_inside(tracks, target.key, inside);
-    std::set_union(holding.begin(), holding.end(), inside.begin(), inside.end(),
-                   std::back_inserter(full));
-    for (std::uint32_t r : full)
-        if (!picker.offer(r, kFullScore)) return picker.take();
-    if (target.words.empty()) return picker.take();
+    // Containment in either direction: score 100, in library order. Walked
+    // lazily: when twenty paths come from it nothing else is looked at.
+    std::vector<std::uint32_t> inside, full;
+    index.records_inside(target.key, inside);
+    std::size_t k = 0;
+    bool done = false;
+    auto offer_full = [&](std::uint32_t r) {
+        full.push_back(r);
+        done = !picker.offer(r, kFullScore);
+        return !done;
+    };
+    index.for_each_containing(target.key, [&](std::uint32_t r) {
+        for (; k < inside.size() && inside[k] < r; ++k)
+            if (!offer_full(inside[k])) return false;
+        if (k < inside.size() && inside[k] == r) ++k;
+        return offer_full(r);
+    });
+    for (; !done && k < inside.size(); ++k) offer_full(inside[k]);
+    if (done || target.words.empty()) return picker.take();
 
-    // Word overlap: each distinct word once, weighted by its repeats.
-    std::vector<std::string_view> words(target.words.begin(), target.words.end());
-    std::sort(words.begin(), words.end());
-    std::vector<Weighted> lists;
-    std::vector<std::uint32_t> found;
-    for (std::size_t i = 0; i < words.size();) {
-        std::size_t j = i;
-        while (j < words.size() && words[j] == words[i]) ++j;
-        index.records_containing(tracks, words[i], found);
-        if (!found.empty()) {
-            Weighted w;
-            w.reserve(found.size());
-            for (std::uint32_t r : found) w.emplace_back(r, std::uint32_t(j - i));
-            lists.push_back(std::move(w));
-        }
-        i = j;
-    }
-    while (lists.size() > 1) {
-        std::vector<Weighted> next;
-        for (std::size_t i = 0; i + 1 < lists.size(); i += 2)
-            next.push_back(merge_weighted(lists[i], lists[i + 1]));
-        if (lists.size() % 2 == 1) next.push_back(std::move(lists.back()));
-        lists = std::move(next);
-    }
-    if (lists.empty()) return picker.take();
-
-    // Scores of 40..99, kept in library order within each score.
-    std::array<std::vector<std::uint32_t>, kFullScore> by_score;
-    std::size_t f = 0;
-    for (const auto& [record, count] : lists.front()) {
-        while (f < full.size() && full[f] < record) ++f;
-        if (f < full.size() && full[f] == record) continue;
-        const int score = overlap_score(count, target.words.size());
-        if (score >= kMinScore) by_score[std::size_t(score)].push_back(record);
-    }
-    for (int score = kBestOverlapScore; score >= kMinScore; --score)
-        for (std::uint32_t r : by_score[std::size_t(score)])
-            if (!picker.offer(r, score)) return picker.take();
+    if (target.words.size() < 256) rank_overlap<std::uint8_t>(index, target.words, full, picker);
+    else rank_overlap<std::uint32_t>(index, target.words, full, picker);
     return picker.take();
 }
 

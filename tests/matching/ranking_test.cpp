@@ -28,6 +28,13 @@ Ranked rank_both(const Library& lib, const std::string& request) {
     return ranked(fast);
 }
 
+// Built in two steps: GCC 12 warns falsely about "/p" + std::to_string(i).
+std::string path_of(int i) {
+    std::string s = "/p";
+    s += std::to_string(i);
+    return s;
+}
+
 LibraryTrack record(const std::string& path, const std::string& key, const std::string& artist = "A") {
     LibraryTrack t;
     t.artist = artist;
@@ -141,10 +148,10 @@ TEST(Ranking, RepeatedWordsCountEachTime) {
 
 TEST(Ranking, AtMostTwentyInLibraryOrder) {
     Library lib;
-    for (int i = 0; i < 30; ++i) lib.append(record("/p" + std::to_string(i), "xlovex" + std::to_string(i)));
+    for (int i = 0; i < 30; ++i) lib.append(record(path_of(i), "xlovex" + std::to_string(i)));
     const Ranked got = rank_both(lib, "Love");
     ASSERT_EQ(got.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(got[std::size_t(i)], (std::pair<std::string, int>("/p" + std::to_string(i), 100)));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(got[std::size_t(i)], (std::pair<std::string, int>(path_of(i), 100)));
 }
 
 TEST(Ranking, SamePathKeepsBestThenEarliest) {
@@ -210,7 +217,7 @@ TEST(Differential, IndexedRankingEqualsPlainDefinition) {
             std::string key = random_string(coin(rng) < 80 ? 7 : 14);
             if (coin(rng) < 3) key += "_";
             if (coin(rng) < 3) key.insert(0, "Z");
-            lib.append(record("/p" + std::to_string(path(rng)), key, "r" + std::to_string(r)));
+            lib.append(record(path_of(path(rng)), key, "r" + std::to_string(r)));
             // Query between appends too: the index must be current.
             if (r % 25 != 0) continue;
             for (int q = 0; q < 16; ++q) {
@@ -234,6 +241,33 @@ TEST(Differential, IndexedRankingEqualsPlainDefinition) {
     // The generator must exercise all parts of the ranking.
     EXPECT_GT(nonempty, requests / 4);
     EXPECT_GT(overlap_only, requests / 20);
+}
+
+}  // namespace
+}  // namespace djv
+
+namespace djv {
+namespace {
+
+// Requests of hundreds of words (a pasted paragraph) take the wide counters.
+TEST(Differential, LongRequestsEqualPlainDefinition) {
+    std::mt19937 rng(99);
+    const std::string alphabet = "abcd";
+    auto random_string = [&](int min_len, int max_len) {
+        std::uniform_int_distribution<int> len(min_len, max_len), ch(0, int(alphabet.size()) - 1);
+        std::string s(std::size_t(len(rng)), ' ');
+        for (char& c : s) c = alphabet[std::size_t(ch(rng))];
+        return s;
+    };
+    Library lib;
+    for (int r = 0; r < 500; ++r) lib.append(record(path_of(r % 300), random_string(2, 40)));
+    for (int q = 0; q < 40; ++q) {
+        std::string request;
+        const int words = 200 + q * 10;
+        for (int w = 0; w < words; ++w) request += random_string(2, q % 2 ? 3 : 6) + " ";
+        ASSERT_EQ(ranked(get_matches(lib, request)), ranked(get_matches_linear(lib.tracks(), request)))
+            << request;
+    }
 }
 
 }  // namespace
