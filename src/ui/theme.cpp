@@ -58,7 +58,8 @@ QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
 }
 
 QPushButton* make_button(const QString& label, const char* style, QWidget* parent) {
-    auto* button = new QPushButton(label, parent);
+    // "&" would mark a keyboard mnemonic; labels show it as it is.
+    auto* button = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setProperty("djvStyle", QString::fromLatin1(style));
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -92,5 +93,7 @@ void set_label_colour(QLabel* label, const QString& fg) {
 }
 
 QString label_colour(const QLabel* label) { return label->property("djvFg").toString(); }
+
+QString button_label(const QPushButton* button) { return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 }  // namespace djv

@@ -45,7 +45,7 @@ inline constexpr const char* kFontFamily = "Helvetica";
 QString application_style_sheet();
 
 // A button in one of the named styles (kept as the "djvStyle" property that
-// the style sheet selects on).
+// the style sheet selects on). The label is shown as written, "&" included.
 QPushButton* make_button(const QString& label, const char* style, QWidget* parent);
 
 // A label with its own colours and font; set_label_colour changes only the
@@ -54,5 +54,7 @@ void style_label(QLabel* label, const QString& fg, const QString& bg, int point_
                  bool bold = false, bool italic = false);
 void set_label_colour(QLabel* label, const QString& fg);
 QString label_colour(const QLabel* label);
+// A button's label as the DJ reads it.
+QString button_label(const QPushButton* button);
 
 }  // namespace djv

@@ -4,6 +4,7 @@
 
 #include "app/dj_vantorel.h"
 #include "support/scripted_dialogs.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ protected:
         QPushButton* found = nullptr;
         int count = 0;
         for (QPushButton* b : window->findChildren<QPushButton*>()) {
-            if (b->text() == label) {
+            if (button_label(b) == label) {
                 found = b;
                 ++count;
             }

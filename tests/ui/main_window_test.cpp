@@ -68,6 +68,8 @@ TEST_F(MainWindow, EveryButtonHasItsLabelAndStyle) {
         EXPECT_EQ(b->property("djvStyle").toString(), style) << label;
     }
     EXPECT_EQ(window->findChildren<QPushButton*>().size(), std::size(buttons));
+    // "&" is shown as written, not taken as a keyboard mnemonic.
+    EXPECT_EQ(button("🟢 Connect & Export to Spotify")->text(), "🟢 Connect && Export to Spotify");
     // Every named style is in the sheet with its colours.
     const QString sheet = application_style_sheet();
     for (const auto& s : kButtonStyles) {
