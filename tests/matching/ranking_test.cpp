@@ -28,7 +28,8 @@ Ranked rank_both(const Library& lib, const std::string& request) {
     return ranked(fast);
 }
 
-// Built in two steps: GCC 12 warns falsely about "/p" + std::to_string(i).
+// Built in steps: GCC 12 warns falsely (-Wrestrict) about short literals
+// concatenated or assigned into strings here.
 std::string path_of(int i) {
     std::string s = "/p";
     s += std::to_string(i);
@@ -36,12 +37,7 @@ std::string path_of(int i) {
 }
 
 LibraryTrack record(const std::string& path, const std::string& key, const std::string& artist = "A") {
-    LibraryTrack t;
-    t.artist = artist;
-    t.title = "T";
-    t.path = path;
-    t.search_key = key;
-    return t;
+    return LibraryTrack{artist, std::string(1, 'T'), path, std::string(), std::string(), key};
 }
 
 Library scanned(const std::vector<std::string>& file_names) {
