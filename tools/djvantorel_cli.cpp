@@ -2,6 +2,8 @@
 //
 //   djvantorel-cli keys [TEXT...]
 //   djvantorel-cli rank --library FILE [REQUEST...]
+//   djvantorel-cli match [--folder DIR] [--lexicon DB] [--vdj XML] [--dnp FILE]
+//                        --requests FILE|- [--gig OUT.json] [--m3u OUT.m3u]
 //
 // Without TEXT / REQUEST arguments each line of standard input is read as one
 // JSON string. Every result is one line of JSON on standard output. Exit
@@ -9,9 +11,15 @@
 // standard error).
 
 #include "app/core/json_form.h"
+#include "app/core/tracklist_view.h"
+#include "importers/core/paste_dispatch.h"
+#include "library/db_readers.h"
 #include "library/folder_scan.h"
+#include "matching/intake.h"
 #include "matching/ranking.h"
 #include "matching/search_key.h"
+#include "outputs/core/gig_archive.h"
+#include "outputs/core/m3u.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +28,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -151,6 +161,114 @@ int run_rank(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The whole text of a file, or of standard input for "-".
+std::string read_text(const std::string& file, const char* what) {
+    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw UsageError(std::string("cannot read ") + what + ": " + file + " is a folder");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw UsageError(std::string("cannot read ") + what + ": " + file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw UsageError(std::string("cannot read ") + what + ": " + file);
+    return text.str();
+}
+
+void write_text(const std::string& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
+        throw UsageError("cannot write " + file);
+}
+
+const char* paste_action_name(djv::PasteAction action) {
+    switch (action) {
+    case djv::PasteAction::youtube: return "YouTube playlist";
+    case djv::PasteAction::spotify: return "Spotify playlist";
+    case djv::PasteAction::tunemymusic: return "TuneMyMusic link";
+    case djv::PasteAction::web_page: return "web playlist";
+    case djv::PasteAction::pdf: return "PDF file";
+    default: return "line";
+    }
+}
+
+// The window's main road without the window: library sources in the order
+// given, then the do-not-play list, then every request line, then the
+// redraw's ordering, then the outputs.
+int run_match(const std::vector<std::string>& args) {
+    struct Source {
+        std::string kind;
+        std::string path;
+    };
+    std::vector<Source> sources;
+    std::string dnp_file, requests_file, gig_file, m3u_file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--folder" || a == "--lexicon" || a == "--vdj") sources.push_back({a.substr(2), value()});
+        else if (a == "--dnp") dnp_file = value();
+        else if (a == "--requests") requests_file = value();
+        else if (a == "--gig") gig_file = value();
+        else if (a == "--m3u") m3u_file = value();
+        else throw UsageError("unknown argument for match: " + a);
+    }
+    if (requests_file.empty()) throw UsageError("match needs --requests FILE (or - for standard input)");
+
+    djv::Library database;
+    djv::PathSet seen_paths;
+    djv::LibrarySink sink{database, seen_paths, {}};
+    for (const Source& source : sources) {
+        std::error_code ec;
+        if (source.kind == "folder") {
+            if (!std::filesystem::is_directory(source.path, ec)) throw UsageError("not a folder: " + source.path);
+            djv::scan_folder_into(source.path, sink);
+        } else {
+            // The readers themselves stop silently on bad content; a file
+            // that cannot be opened at all is a mistake on the command line.
+            if (!std::ifstream(source.path, std::ios::binary) || std::filesystem::is_directory(source.path, ec))
+                throw UsageError("cannot read " + source.kind + " file: " + source.path);
+            if (source.kind == "lexicon") djv::parse_lexicon(source.path, sink);
+            else djv::parse_vdj(source.path, sink);
+        }
+    }
+
+    const std::vector<std::string> dnp_keys =
+        dnp_file.empty() ? std::vector<std::string>{} : djv::dnp_keys_from_text(read_text(dnp_file, "do-not-play file"));
+
+    std::vector<djv::TracklistEntry> tracklist;
+    const auto exists = [](const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec);
+    };
+    for (const std::string& line : djv::paste_lines(read_text(requests_file, "requests"))) {
+        const djv::PasteStep step = djv::classify_paste_line(line, exists, /*windows_paths=*/false);
+        if (step.action == djv::PasteAction::skip) continue;
+        if (step.action != djv::PasteAction::request) {
+            std::fprintf(stderr, "djvantorel-cli: skipped %s (not read here): %s\n", paste_action_name(step.action),
+                         line.c_str());
+            continue;
+        }
+        if (auto entry = djv::make_intake_entry(step.text, database, dnp_keys)) tracklist.push_back(std::move(*entry));
+    }
+    unsigned long long next_row_id = 0;
+    djv::regroup_and_number(tracklist, next_row_id);
+
+    std::size_t n = 0;
+    for (const djv::TracklistEntry& entry : tracklist) {
+        const auto row = djv::row_values(entry, ++n);
+        const std::string path = entry.is_linked() && djv::entry_group(entry) != djv::RowGroup::blocked
+                                     ? entry.text_or_empty("path")
+                                     : std::string();
+        std::printf("%s\t%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[6].c_str(), path.c_str());
+    }
+    if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist));
+    if (!m3u_file.empty()) write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()));
+    std::fprintf(stderr, "djvantorel-cli: library %zu records, %zu entries\n", database.size(), tracklist.size());
+    return 0;
+}
+
 struct Subcommand {
     const char* name;
     int (*run)(const std::vector<std::string>& args);
@@ -159,6 +277,7 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"keys", run_keys},
     {"rank", run_rank},
+    {"match", run_match},
 };
 
 std::string usage() {

@@ -15,20 +15,17 @@
 namespace djv {
 
 void DJVantorel::redraw_treeview() {
-    sort_into_groups(working_tracklist);
+    // Identifiers are never reused, so one from an earlier redraw can never
+    // point at a row of this one.
+    regroup_and_number(working_tracklist, next_row_id_);
 
     std::vector<TracklistRow> rows;
     rows.reserve(working_tracklist.size());
     std::size_t n = 0;
-    for (TracklistEntry& entry : working_tracklist) {
-        ++n;
-        // Identifiers are never reused, so one from an earlier redraw can
-        // never point at a row of this one.
-        const std::string id = "I" + std::to_string(++next_row_id_);
-        entry.set("id", id);
+    for (const TracklistEntry& entry : working_tracklist) {
         TracklistRow row;
-        row.id = QString::fromStdString(id);
-        const auto values = row_values(entry, n);
+        row.id = QString::fromStdString(*entry.id());
+        const auto values = row_values(entry, ++n);
         for (int c = 0; c < kTreeColumnCount; ++c)
             row.values[static_cast<std::size_t>(c)] = QString::fromStdString(values[static_cast<std::size_t>(c)]);
         row.tag = QString::fromLatin1(row_tag_name(entry_group(entry)));

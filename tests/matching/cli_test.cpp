@@ -1,5 +1,7 @@
 // Runs the built djvantorel-cli as a user would.
 
+#include "support/cli_runner.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -13,25 +15,8 @@
 
 namespace {
 
-struct CliRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun run_cli(const QStringList& args, const std::string& input = std::string()) {
-    QProcess p;
-    p.start(QString::fromUtf8(DJV_CLI_PATH), args);
-    EXPECT_TRUE(p.waitForStarted(10000));
-    p.write(input.data(), qint64(input.size()));
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(30000));
-    CliRun r;
-    r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using djv::test::CliRun;
+using djv::test::run_cli;
 
 class CliTest : public ::testing::Test {
 protected:

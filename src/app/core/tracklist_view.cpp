@@ -30,6 +30,11 @@ void sort_into_groups(std::vector<TracklistEntry>& entries) {
     });
 }
 
+void regroup_and_number(std::vector<TracklistEntry>& entries, unsigned long long& next_row_id) {
+    sort_into_groups(entries);
+    for (TracklistEntry& entry : entries) entry.set("id", "I" + std::to_string(++next_row_id));
+}
+
 std::size_t position_after_grouping(const std::vector<TracklistEntry>& entries, std::size_t index) {
     const int group = static_cast<int>(entry_group(entries[index]));
     std::size_t position = 0;

@@ -21,6 +21,11 @@ const char* row_tag_name(RowGroup group);
 
 // Stable sort into group order, in place.
 void sort_into_groups(std::vector<TracklistEntry>& entries);
+// What a redraw does to the list itself: sorts it into groups and gives each
+// entry a fresh row identifier ("I" and a number that is never reused; the
+// counter lives with the caller).
+void regroup_and_number(std::vector<TracklistEntry>& entries, unsigned long long& next_row_id);
+
 // Where the entry at `index` will stand once the list is sorted into groups.
 std::size_t position_after_grouping(const std::vector<TracklistEntry>& entries, std::size_t index);
 

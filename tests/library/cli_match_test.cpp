@@ -1,0 +1,122 @@
+// djvantorel-cli match: the main road from the command line.
+
+#include "outputs/core/gig_archive.h"
+#include "support/cli_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace djv::test {
+namespace {
+
+class CliMatch : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void write(const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path(name)).path());
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    QByteArray read(const QString& name) const {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void make_lexicon(const QString& name) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path(name).toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE tracks (artist TEXT, title TEXT, filePath TEXT, bpm REAL, initialKey TEXT);"
+                               "INSERT INTO tracks VALUES ('Daft Punk', 'One More Time', '/music/omt.mp3', 122.0, '6A');"
+                               "INSERT INTO tracks VALUES ('Robyn', 'Dancing On My Own', '/music/robyn.mp3', 117, '5B');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+};
+
+TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
+    // The folder comes first on the command line, so its record of the
+    // shared path wins over the VirtualDJ one.
+    write("Music/Daft Punk - One More Time.mp3", "");
+    write("Music/Gorillaz - Feel Good Inc.mp3", "");
+    make_lexicon("lexicon.db");
+    write("vdj.xml", "<Song FilePath=\"" + path("Music/Gorillaz - Feel Good Inc.mp3").toUtf8() +
+                         "\"><Tags Author=\"VDJ\" Title=\"Go\" Bpm=\"128\"/></Song>\n"
+                         "<Song FilePath=\"/music/wave.mp3\"><Tags Author=\"Mr. Probz\" Title=\"Waves\"/>"
+                         "<Scan Bpm=\"0.5\" Key=\"Am\"/></Song>");
+    write("dnp.txt", "Macarena\n");
+    const std::string requests =
+        "#EXTM3U\n"
+        "Macarena\n"
+        "https://www.youtube.com/playlist?list=PL1\n"
+        "Nothing Here\n"
+        "Mr Probz - Waves\n"
+        "/Users/dj/Robyn - Dancing On My Own.mp3\n"
+        "01. Daft Punk - One More Time\n";
+
+    const CliRun r = run_cli({"match", "--folder", path("Music"), "--lexicon", path("lexicon.db"), "--vdj",
+                              path("vdj.xml"), "--dnp", path("dnp.txt"), "--requests", "-", "--gig",
+                              path("gig.json"), "--m3u", path("out.m3u")},
+                             requests);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1\t✔ 100% MATCH\tMr Probz - Waves\t/music/wave.mp3\n"
+              "2\t✔ 100% MATCH\tRobyn - Dancing On My Own\t/music/robyn.mp3\n"
+              "3\t✔ 100% MATCH\t01. Daft Punk - One More Time\t" + path("Music/Daft Punk - One More Time.mp3").toStdString() + "\n"
+              "4\t✖ MISSING\tNothing Here\t\n"
+              "5\t🚫 DNP\tMacarena\t\n");
+    EXPECT_NE(r.err.find("https://www.youtube.com/playlist?list=PL1"), std::string::npos);
+
+    const QByteArray gig = read("gig.json");
+    auto entries = read_gig_archive(std::string_view(gig.constData(), static_cast<std::size_t>(gig.size())));
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 5u);
+    EXPECT_EQ((*entries)[0].text_or_empty("bpm"), "120");
+    EXPECT_EQ((*entries)[0].id(), std::optional<std::string>("I1"));
+    EXPECT_EQ((*entries)[1].text_or_empty("bpm"), "117.0");  // a REAL column keeps its fraction
+    EXPECT_EQ((*entries)[1].text_or_empty("key"), "5B");
+    EXPECT_EQ((*entries)[4].type(), "dnp");
+
+    EXPECT_EQ(read("out.m3u"), "#EXTM3U\n#EXTINF:0,Mr. Probz - Waves\n/music/wave.mp3\n"
+                               "#EXTINF:0,Robyn - Dancing On My Own\n/music/robyn.mp3\n"
+                               "#EXTINF:0,Daft Punk - One More Time\n" +
+                                   path("Music/Daft Punk - One More Time.mp3").toUtf8() + "\n");
+}
+
+TEST_F(CliMatch, BadUsageAndUnreadableFilesExitWithTwo) {
+    write("req.txt", "Song\n");
+    const QStringList cases[] = {
+        {"match"},
+        {"match", "--requests"},
+        {"match", "--requests", path("missing.txt")},
+        {"match", "--requests", path("req.txt"), "--vdj", path("missing.xml")},
+        {"match", "--requests", path("req.txt"), "--folder", path("req.txt")},
+        {"match", "--requests", path("req.txt"), "--colour"},
+        {"match", "--requests", path("req.txt"), "--gig", path("no/such/folder/gig.json")},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun r = run_cli(args);
+        EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(CliMatch, ABrokenDatabaseIsReadSilentlyLikeTheWindowDoes) {
+    write("junk.db", QByteArray(4096, '\x5a'));
+    write("req.txt", "Song\n");
+    const CliRun r = run_cli({"match", "--lexicon", path("junk.db"), "--requests", path("req.txt")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t✖ MISSING\tSong\t\n");
+}
+
+}  // namespace
+}  // namespace djv::test
