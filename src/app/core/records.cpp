@@ -1,5 +1,9 @@
 #include "app/core/records.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 namespace djv {
 
 ordered_json Candidate::to_json() const {
@@ -85,11 +89,30 @@ bool TracklistEntry::is_linked() const {
     return p && !p->empty();
 }
 
-int TracklistEntry::match_score() const {
-    auto it = obj_.find("match_score");
-    if (it == obj_.end() || !it->is_number()) return 100;
-    return it->get<int>();
+namespace {
+// A score as stored; a hand-edited archive may hold anything, and a number
+// outside int's range must not turn into an undefined conversion.
+int score_of(const ordered_json& value) {
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (value.is_number_integer()) {
+        const auto v = value.is_number_unsigned() ? static_cast<double>(value.get<std::uint64_t>())
+                                                  : static_cast<double>(value.get<std::int64_t>());
+        if (v >= lo && v <= hi) return static_cast<int>(value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        const double v = value.get<double>();
+        if (std::isfinite(v) && v >= lo && v <= hi) return static_cast<int>(v);
+    }
+    return 100;
 }
+}  // namespace
+
+int json_match_score(const ordered_json& obj) {
+    if (!obj.is_object()) return 100;
+    auto it = obj.find("match_score");
+    return it == obj.end() ? 100 : score_of(*it);
+}
+
+int TracklistEntry::match_score() const { return json_match_score(obj_); }
 
 const ordered_json& TracklistEntry::possible_matches() const {
     static const ordered_json empty = ordered_json::array();
@@ -112,8 +135,7 @@ void TracklistEntry::apply_candidate(const ordered_json& c) {
     set("title", json_text(c, "title"));
     set("bpm", json_text(c, "bpm"));
     set("key", json_text(c, "key"));
-    auto it = c.find("match_score");
-    set("match_score", (it != c.end() && it->is_number()) ? it->get<int>() : 100);
+    set("match_score", json_match_score(c));
 }
 
 }  // namespace djv

@@ -85,5 +85,8 @@ private:
 // Reads a candidate object as stored in possible_matches.
 std::string json_text(const ordered_json& obj, const char* name);
 bool json_has_value(const ordered_json& obj, const char* name);
+// match_score of an entry or candidate object: 100 when it has none (or
+// nothing usable); a fraction is cut off.
+int json_match_score(const ordered_json& obj);
 
 }  // namespace djv

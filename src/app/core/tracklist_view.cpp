@@ -90,8 +90,7 @@ std::string inspector_meta_line(const TracklistEntry& entry) {
 }
 
 std::string alternative_line(const ordered_json& candidate) {
-    int score = 100;
-    if (auto it = candidate.find("match_score"); it != candidate.end() && it->is_number()) score = it->get<int>();
+    const int score = json_match_score(candidate);
     const std::string bpm = json_has_value(candidate, "bpm") ? json_text(candidate, "bpm") : "--";
     return "[" + std::to_string(score) + "%] " + json_text(candidate, "artist") + " - " +
            json_text(candidate, "title") + "  [BPM: " + bpm + "]";
