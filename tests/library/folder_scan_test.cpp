@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "library/folder_scan.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "djv-scan-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        // rm copes with trees deeper than the path length limit.
-        std::system(("chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+// Each file's folders carry its own prefix, to tell them apart in /tmp.
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("djv-scan") {}
 };
 
 void touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }

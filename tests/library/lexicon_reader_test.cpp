@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "library/db_readers.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "djv-lexicon-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+// Each file's folders carry its own prefix, to tell them apart in /tmp.
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("djv-lexicon") {}
 };
 
 // Makes a database at `path` by running `sql` on a fresh connection.

@@ -1,3 +1,4 @@
+#include "support/temp_dir.h"
 #include "library/db_readers.h"
 
 #include <gtest/gtest.h>
@@ -252,17 +253,9 @@ TEST(VirtualDj, HostileFilesEndInOnePass) {
     EXPECT_EQ(b.database[0].artist, "");
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "djv-vdj-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+// Each file's folders carry its own prefix, to tell them apart in /tmp.
+struct TempDir : test::TempDir {
+    TempDir() : test::TempDir("djv-vdj") {}
 };
 
 TEST(VirtualDj, FilesShareSeenPathsFirstWins) {
