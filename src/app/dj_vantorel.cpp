@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -62,6 +64,14 @@ void DJVantorel::maximise_window() {
 void DJVantorel::set_status(const QString& text, const QString& colour) {
     lbl_db_status->setText(text);
     set_label_colour(lbl_db_status, colour);
+}
+
+std::string DJVantorel::box_text(const QPlainTextEdit* box) {
+    // toPlainText() would turn no-break spaces into spaces and U+2028 into
+    // line breaks; only the separator between the box's blocks is a line.
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.toStdString();
 }
 
 void DJVantorel::process_pending_events() {

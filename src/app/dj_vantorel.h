@@ -138,6 +138,9 @@ public:
     // --- helpers shared by the commands ---
     // Status label text and colour.
     void set_status(const QString& text, const QString& colour);
+    // The text of a multi-line box exactly as typed or pasted (no-break
+    // spaces and line separators included), lines joined by "\n".
+    static std::string box_text(const QPlainTextEdit* box);
     // Lets the window process its pending events once.
     void process_pending_events();
     // Table rows currently selected, in table order.

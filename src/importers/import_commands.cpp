@@ -16,7 +16,7 @@ void DJVantorel::process_pasted_text() {
 #endif
     const auto exists = [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); };
 
-    for (const std::string& line : paste_lines(txt_input->toPlainText().toStdString())) {
+    for (const std::string& line : paste_lines(box_text(txt_input))) {
         const PasteStep step = classify_paste_line(line, exists, windows_paths);
         switch (step.action) {
         case PasteAction::youtube: fetch_youtube_playlist(step.text); break;

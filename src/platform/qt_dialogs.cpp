@@ -54,8 +54,17 @@ public:
     }
     QString save_file(const QString& title, const QString& filter,
                       const QString& default_suffix, const QString& initial_dir) override {
-        const QString chosen = QFileDialog::getSaveFileName(parent_, title, initial_dir, filter);
-        return apply_default_suffix(chosen, default_suffix);
+        // The dialog itself adds the suffix, so that its "replace the existing
+        // file?" question is asked about the name that will really be written.
+        QFileDialog dialog(parent_, title, initial_dir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        QString suffix = default_suffix;
+        if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+        dialog.setDefaultSuffix(suffix);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        const QStringList chosen = dialog.selectedFiles();
+        return chosen.isEmpty() ? QString() : apply_default_suffix(chosen.first(), default_suffix);
     }
     QString choose_folder(const QString& title, const QString& initial_dir) override {
         return QFileDialog::getExistingDirectory(parent_, title, initial_dir);

@@ -18,7 +18,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTableView>
@@ -60,7 +62,7 @@ QPlainTextEdit* make_text_box(const QString& bg, const QString& fg) {
     pal.setColor(QPalette::Text, QColor(fg));
     box->setPalette(pal);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Ten lines high at 11 pt.
+    // It fills its holder; four lines is the least it gives up to a small screen.
     box->setMinimumHeight(QFontMetrics(box->font()).lineSpacing() * 4);
     return box;
 }
@@ -117,14 +119,18 @@ void DJVantorel::setup_ui() {
     auto* left_column = make_frame("window", content);
     left_column->setObjectName(QStringLiteral("left_column"));
     left_column->setFixedWidth(360);
+    // The side columns are as tall as the content area whatever they hold:
+    // their contents never make the window taller than the screen.
+    left_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     auto* left_layout = new QVBoxLayout(left_column);
     left_layout->setContentsMargins(0, 0, 0, 0);
     left_notebook = new QTabWidget(left_column);
     left_layout->addWidget(left_notebook);
 
-    auto* right_column = make_frame("plain-panel", content);
+    auto* right_column = make_frame("panel", content);
     right_column->setObjectName(QStringLiteral("right_column"));
     right_column->setFixedWidth(380);
+    right_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
 
     auto* centre_column = make_frame("window", content);
     centre_column->setObjectName(QStringLiteral("centre_column"));
@@ -210,10 +216,21 @@ void DJVantorel::setup_ui() {
     left_notebook->setCurrentIndex(0);
 
     // --- Right column: inspector and batch tools ---
-    auto* right_layout = new QVBoxLayout(right_column);
+    // On a screen too short for the inspector and the batch tools, the
+    // column scrolls instead of cutting the tools off.
+    auto* right_outer = new QVBoxLayout(right_column);
+    right_outer->setContentsMargins(0, 0, 0, 0);
+    auto* right_scroll = new QScrollArea(right_column);
+    right_scroll->setFrameShape(QFrame::NoFrame);
+    right_scroll->setWidgetResizable(true);
+    right_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    right_outer->addWidget(right_scroll);
+    auto* right_inner = make_frame("plain-panel", right_scroll);
+    right_scroll->setWidget(right_inner);
+    auto* right_layout = new QVBoxLayout(right_inner);
     right_layout->setContentsMargins(0, 0, 0, 0);
     right_layout->setSpacing(0);
-    inspector_frame = make_frame("panel", right_column);
+    inspector_frame = make_frame("panel", right_inner);
     inspector_frame->setObjectName(QStringLiteral("inspector_frame"));
     auto* insp = new QVBoxLayout(inspector_frame);
     insp->setContentsMargins(15, 15, 15, 15);
@@ -262,7 +279,7 @@ void DJVantorel::setup_ui() {
 
     auto* grid_holder = make_frame("plain-panel", inspector_frame);
     auto* grid = new QGridLayout(grid_holder);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(0, 4, 0, 4);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     grid->setColumnStretch(0, 1);
@@ -285,7 +302,7 @@ void DJVantorel::setup_ui() {
     right_layout->addWidget(inspector_frame, 1);
     right_layout->addSpacing(10);
 
-    tools_frame = make_frame("panel", right_column);
+    tools_frame = make_frame("panel", right_inner);
     tools_frame->setObjectName(QStringLiteral("tools_frame"));
     auto* tools = new QVBoxLayout(tools_frame);
     tools->setContentsMargins(15, 15, 15, 15);
@@ -335,7 +352,13 @@ void DJVantorel::setup_ui() {
     tree->viewport()->installEventFilter(bindings);
     QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
                      [this]() { on_tree_select(); });
-    QObject::connect(list_alts, &QListWidget::itemDoubleClicked, list_alts, [this]() { apply_alt_match(); });
+    // Only a double click of the left button applies an alternative.
+    list_alts->viewport()->installEventFilter(new EventHook(list_alts, [this](QEvent* event) {
+        if (event->type() != QEvent::MouseButtonDblClick) return false;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        apply_alt_match();
+        return true;
+    }));
 
     context_menu = new QMenu(tree);
     context_menu->setTearOffEnabled(false);

@@ -16,11 +16,12 @@ bool TreeBindings::eventFilter(QObject* watched, QEvent* event) {
         // does not run as well.
         if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Down) { app_.shift_down_override(); return true; }
         if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Up) { app_.shift_up_override(); return true; }
-        if (mods == Qt::NoModifier && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)) {
+        // A held modifier (Shift+Delete, say) does not stop these keys.
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
             app_.delete_selected_track();
             return true;
         }
-        if (mods == Qt::NoModifier && key->key() == Qt::Key_Space) { app_.toggle_audio_preview(); return true; }
+        if (key->key() == Qt::Key_Space) { app_.toggle_audio_preview(); return true; }
         // Qt maps Command to ControlModifier on macOS; Ctrl elsewhere.
         if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) { app_.select_all_tracks(); return true; }
         if (mods == Qt::ControlModifier && key->key() == Qt::Key_C) { app_.copy_selected_tracks(); return true; }

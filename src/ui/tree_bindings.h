@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace djv {
 
 class DJVantorel;
@@ -17,6 +19,19 @@ protected:
 
 private:
     DJVantorel& app_;
+};
+
+// A small event filter around a function: true from it consumes the event.
+class EventHook : public QObject {
+    Q_OBJECT
+public:
+    EventHook(QObject* parent, std::function<bool(QEvent*)> hook) : QObject(parent), hook_(std::move(hook)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return hook_(event); }
+
+private:
+    std::function<bool(QEvent*)> hook_;
 };
 
 }  // namespace djv

@@ -161,17 +161,21 @@ TEST_F(QtDialogsTest, AskStringMasksWhenAskedAndCancelGivesNothing) {
 TEST_F(QtDialogsTest, SaveFileAddsTheDefaultSuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString title;
+    QString title, suffix;
     DialogHand hand([&](QWidget* dialog) {
         auto* files = qobject_cast<QFileDialog*>(dialog);
         ASSERT_NE(files, nullptr);
         title = files->windowTitle();
+        // The dialog knows the suffix, so its overwrite question is about
+        // "Saturday gig.m3u", the file that will really be written.
+        suffix = files->defaultSuffix();
         files->selectFile(dir.filePath("Saturday gig"));
         static_cast<QDialog*>(files)->accept();  // public in QDialog
     });
     const QString chosen = dialogs->save_file("Save Virtual DJ Playlist", QString(), ".m3u", dir.path());
     EXPECT_EQ(chosen, dir.filePath("Saturday gig.m3u"));
     EXPECT_EQ(title, "Save Virtual DJ Playlist");
+    EXPECT_EQ(suffix, "m3u");
 }
 
 TEST_F(QtDialogsTest, OpenFileStartsInTheGivenFolderAndCancelGivesEmpty) {

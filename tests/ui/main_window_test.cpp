@@ -186,6 +186,13 @@ TEST_F(MainWindow, TheWindowFillsTheScreen) {
     const QSize screen = window->screen()->geometry().size();
     EXPECT_GE(window->width(), screen.width() * 9 / 10);
     EXPECT_GE(window->height(), screen.height() * 9 / 10);
+    // ...and no more: what the columns hold never pushes the bottom bar
+    // (the exports, the track count) off a small screen.
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
+    EXPECT_LE(window->minimumSizeHint().height(), screen.height());
+    QWidget* bottom = window->findChild<QWidget*>("bottom_bar");
+    ASSERT_TRUE(bottom);
+    EXPECT_LE(bottom->mapTo(window.get(), QPoint(0, bottom->height())).y(), window->height());
 }
 
 }  // namespace

@@ -204,6 +204,33 @@ TEST_F(TracklistFlow, BlankPasteStillRedrawsAndEmptiesTheBox) {
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
 }
 
+TEST_F(TracklistFlow, PastedTextReachesIntakeExactlyAsPasted) {
+    // No-break spaces (common in mail and web text) stay as they are, and a
+    // Unicode line separator does not split a request in two.
+    app->txt_input->setPlainText(QString::fromUtf8("Artist\u00a0-\u00a0Title\nOne\u2028Line"));
+    QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
+    ASSERT_EQ(app->working_tracklist.size(), 2u);
+    EXPECT_EQ(*app->working_tracklist[0].original(), "Artist\u00a0-\u00a0Title");
+    EXPECT_EQ(*app->working_tracklist[1].original(), "One\u2028Line");
+}
+
+TEST_F(TracklistFlow, OnlyALeftDoubleClickAppliesAnAlternative) {
+    make_music({"Artist - Song.mp3", "Artist - Song (Live).mp3"});
+    scan();
+    app->add_to_working_list("Artist - Song");
+    select_row(0);
+    ASSERT_EQ(app->list_alts->count(), 2);
+    const std::string before = app->working_tracklist[0].text_or_empty("path");
+    const int other = 1;
+    const QPoint where = app->list_alts->visualItemRect(app->list_alts->item(other)).center();
+    app->list_alts->setCurrentRow(other);
+    QTest::mouseDClick(app->list_alts->viewport(), Qt::RightButton, {}, where);
+    EXPECT_EQ(app->working_tracklist[0].text_or_empty("path"), before);
+    app->list_alts->setCurrentRow(other);
+    QTest::mouseDClick(app->list_alts->viewport(), Qt::LeftButton, {}, where);
+    EXPECT_NE(app->working_tracklist[0].text_or_empty("path"), before);
+}
+
 TEST_F(TracklistFlow, IntakeWithTheRedrawFlag) {
     app->add_to_working_list("   ");
     EXPECT_TRUE(app->working_tracklist.empty());
