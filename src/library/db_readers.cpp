@@ -4,13 +4,16 @@
 #include "matching/search_key.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace djv {
 
@@ -476,21 +479,30 @@ std::size_t parse_vdj_text(std::string_view raw_text, LibrarySink& sink) {
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
     std::FILE* file = std::fopen(xml_path.c_str(), "rb");
     if (!file) return 0;
-    // One read of the whole file where its size is known; growing chunks
-    // otherwise. A read error ends the reading with nothing read.
-    std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size > 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        }
+    // Only a regular file is read: a folder of that name opens on some
+    // systems and reports a nonsense size.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return 0;
     }
-    char chunk[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
+    // One read of the whole file. A read error, or a file too big for
+    // memory, ends the reading with nothing read.
+    std::string bytes;
+    bool failed = false;
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        // A file that grew since it was measured is read to its end.
+        char chunk[1 << 16];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+        failed = std::ferror(file) != 0;
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    } catch (const std::length_error&) {
+        failed = true;
+    }
     std::fclose(file);
     if (failed) return 0;
     return parse_vdj_text(bytes, sink);

@@ -79,15 +79,25 @@ long gram_id(const char* p, std::size_t len) {
     return long(kBigrams) + (a * long(kSymbols) + b) * long(kSymbols) + c;
 }
 
-constexpr std::uint64_t kFnvBasis = 14695981039346656037ULL;
-constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
-inline std::uint64_t fnv_step(std::uint64_t h, char c) {
-    return (h ^ static_cast<unsigned char>(c)) * kFnvPrime;
+// Keys are hashed polynomially (mod 2^64) so that the hash of any substring
+// of a request comes from two prefix hashes in constant time; the final mix
+// spreads the bits for the table.
+constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
+inline std::uint64_t poly_step(std::uint64_t h, char c) {
+    return h * kHashBase + static_cast<unsigned char>(c) + 1;
 }
-std::uint64_t fnv(std::string_view s) {
-    std::uint64_t h = kFnvBasis;
-    for (char c : s) h = fnv_step(h, c);
+inline std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
     return h;
+}
+std::uint64_t key_hash(std::string_view s) {
+    std::uint64_t h = 0;
+    for (char c : s) h = poly_step(h, c);
+    return mix(h);
 }
 
 // Substring test for the short keys of the library: cheaper than
@@ -209,7 +219,7 @@ struct Library::Index {
     void insert_key(std::uint32_t id) {
         if (table.empty() || (distinct_keys + 1) * 2 > table.size()) grow();
         const std::string_view k = key(id);
-        const std::uint64_t h = fnv(k);
+        const std::uint64_t h = key_hash(k);
         const std::size_t pos = find_slot(k, h);
         if (table[pos] != 0) older_same_key[id] = std::uint32_t(table[pos]) - 1;
         else ++distinct_keys;
@@ -222,7 +232,7 @@ struct Library::Index {
         for (std::uint64_t e : old) {
             if (e == 0) continue;
             const std::string_view k = key(std::uint32_t(e) - 1);
-            table[find_slot(k, fnv(k))] = e;
+            table[find_slot(k, key_hash(k))] = e;
         }
     }
 
@@ -279,14 +289,21 @@ struct Library::Index {
         out.clear();
         if (table.empty()) return;
         std::vector<std::uint32_t> newest;  // one per distinct key found
-        const std::size_t longest = keys_of_length.size() - 1;
+        // Only the key lengths the library holds are probed, each substring's
+        // hash from prefix hashes: time grows with the request's length times
+        // the number of distinct key lengths, never with the longest key.
+        const std::size_t longest = std::min(keys_of_length.size() - 1, target.size());
+        std::vector<std::size_t> lengths;
+        for (std::size_t len = kMinKeyLength; len <= longest; ++len)
+            if (keys_of_length[len] != 0) lengths.push_back(len);
+        if (lengths.empty()) return;
+        std::vector<std::uint64_t> prefix(target.size() + 1, 0), power(longest + 1, 1);
+        for (std::size_t j = 0; j < target.size(); ++j) prefix[j + 1] = poly_step(prefix[j], target[j]);
+        for (std::size_t len = 1; len <= longest; ++len) power[len] = power[len - 1] * kHashBase;
         for (std::size_t i = 0; i + kMinKeyLength <= target.size(); ++i) {
-            std::uint64_t h = kFnvBasis;
-            const std::size_t stop = std::min(target.size(), i + longest);
-            for (std::size_t j = i; j < stop; ++j) {
-                h = fnv_step(h, target[j]);
-                const std::size_t len = j - i + 1;
-                if (len < kMinKeyLength || keys_of_length[len] == 0) continue;
+            for (std::size_t len : lengths) {
+                if (i + len > target.size()) break;
+                const std::uint64_t h = mix(prefix[i + len] - prefix[i] * power[len]);
                 const std::uint64_t e = table[find_slot(target.substr(i, len), h)];
                 if (e != 0) newest.push_back(std::uint32_t(e) - 1);
             }

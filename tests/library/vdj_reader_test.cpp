@@ -281,5 +281,14 @@ TEST(VirtualDj, FilesShareSeenPathsFirstWins) {
     EXPECT_EQ(parse_vdj(tmp.file("missing.xml"), r.sink), 0u);
 }
 
+TEST(VirtualDj, AFolderOfThatNameReadsAsNothing) {
+    TempDir tmp;
+    const std::string folder = tmp.file("database.xml");
+    std::filesystem::create_directory(folder);
+    Reader r;
+    EXPECT_EQ(parse_vdj(folder, r.sink), 0u);
+    EXPECT_TRUE(r.database.empty());
+}
+
 }  // namespace
 }  // namespace djv

@@ -266,5 +266,22 @@ TEST(Differential, LongRequestsEqualPlainDefinition) {
     }
 }
 
+// A hostile library record with a huge key, and a huge request: the
+// "record key inside the request" probe must not walk every length up to
+// the longest key from every position.
+TEST(Differential, HugeKeyAndHugeRequest) {
+    std::mt19937 rng(7);
+    std::string huge(40000, 'a');
+    for (char& c : huge) c = char('a' + rng() % 26);
+    Library lib;
+    for (int r = 0; r < 300; ++r) lib.append(record(path_of(r), huge.substr(std::size_t(r) * 97, 2 + std::size_t(r % 40))));
+    lib.append(record("/huge", huge));
+    for (const std::string& request : {huge, huge.substr(100, 30000), huge.substr(5, 3) + " " + huge.substr(900, 25000)}) {
+        const auto fast = get_matches(lib, request);
+        ASSERT_EQ(ranked(fast), ranked(get_matches_linear(lib.tracks(), request)));
+        EXPECT_EQ(fast.size(), 20u);
+    }
+}
+
 }  // namespace
 }  // namespace djv
