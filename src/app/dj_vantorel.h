@@ -71,8 +71,6 @@ public:
     QLabel* lbl_track_count = nullptr;
     TracklistModel* tree_model = nullptr;
 
-    Platform& platform() { return platform_; }
-
     QString source_var() const;
 
     // --- application core ---
