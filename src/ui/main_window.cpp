@@ -72,6 +72,7 @@ QPlainTextEdit* make_text_box(const QString& bg, const QString& fg) {
 void DJVantorel::setup_ui() {
     // Theme.
     if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setPalette(application_palette());
     qApp->setStyleSheet(application_style_sheet());
 
     auto* main_frame = make_frame("window", root);

@@ -1,6 +1,7 @@
 #include "ui/theme.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <cstring>
 
@@ -20,7 +21,16 @@ QFrame[djvLook="panel"] { background-color: #161b22; border: 1px solid #30363d; 
 QFrame[djvLook="field"] { background-color: #0a0c10; border: none; }
 QFrame[djvLook="plain-panel"] { background-color: #161b22; border: none; }
 QLabel { background-color: transparent; color: #c9d1d9; font-size: 12pt; border: none; }
-QPushButton { border: none; padding: 8px; font-size: 11pt; font-weight: bold; color: #ffffff; }
+QPushButton { border: none; padding: 8px; font-size: 11pt; font-weight: bold; color: #ffffff;
+              background-color: #30363d; }
+QPushButton:hover { background-color: #3d444d; }
+QPushButton:default { background-color: #1f6feb; }
+QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }
+QLineEdit { background-color: #0a0c10; color: #c9d1d9; border: 1px solid #30363d; padding: 4px;
+            selection-background-color: #1f6feb; }
+QTreeView, QListView { background-color: #0a0c10; color: #c9d1d9; border: 1px solid #30363d;
+                       selection-background-color: #1f6feb; selection-color: #ffffff; }
+QToolButton { background-color: #30363d; color: #ffffff; border: none; padding: 3px; }
 QTabWidget::pane { border: 0px; background-color: #0d1117; }
 QTabWidget > QWidget { background-color: #0d1117; }
 QTabBar::tab { background-color: #161b22; color: #c9d1d9; font-size: 11pt; font-weight: bold;
@@ -55,6 +65,29 @@ QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
                         QString::fromLatin1(s.foreground), bg.lighter(115).name(), bg.darker(115).name());
     }
     return css;
+}
+
+QPalette application_palette() {
+    // Standard dialogs (messages, questions, file and folder pickers) take
+    // their colours from the palette: dark like the rest of the window.
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x16, 0x1b, 0x22));
+    p.setColor(QPalette::WindowText, QColor(0xc9, 0xd1, 0xd9));
+    p.setColor(QPalette::Base, QColor(0x0a, 0x0c, 0x10));
+    p.setColor(QPalette::AlternateBase, QColor(0x16, 0x1b, 0x22));
+    p.setColor(QPalette::Text, QColor(0xc9, 0xd1, 0xd9));
+    p.setColor(QPalette::Button, QColor(0x30, 0x36, 0x3d));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x1f, 0x6f, 0xeb));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(0x16, 0x1b, 0x22));
+    p.setColor(QPalette::ToolTipText, QColor(0xc9, 0xd1, 0xd9));
+    p.setColor(QPalette::PlaceholderText, QColor(0x8b, 0x94, 0x9e));
+    p.setColor(QPalette::Link, QColor(0x58, 0xa6, 0xff));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8b, 0x94, 0x9e));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8b, 0x94, 0x9e));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8b, 0x94, 0x9e));
+    return p;
 }
 
 QPushButton* make_button(const QString& label, const char* style, QWidget* parent) {

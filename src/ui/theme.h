@@ -3,6 +3,7 @@
 // for widgets that take their colours directly.
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 class QLabel;
@@ -43,6 +44,7 @@ const TagColours& tag_colours(const char* tag);
 inline constexpr const char* kFontFamily = "Helvetica";
 
 QString application_style_sheet();
+QPalette application_palette();
 
 // A button in one of the named styles (kept as the "djvStyle" property that
 // the style sheet selects on). The label is shown as written, "&" included.

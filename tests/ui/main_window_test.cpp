@@ -151,6 +151,17 @@ TEST_F(MainWindow, RowTagsHaveTheirColours) {
     }
 }
 
+TEST_F(MainWindow, StandardDialogsAreDarkAndReadableToo) {
+    // Message boxes and file pickers take the palette: light text on a dark
+    // ground, never the style sheet's light text on a light default.
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(palette.color(QPalette::Window), QColor("#161b22"));
+    EXPECT_EQ(palette.color(QPalette::Base), QColor("#0a0c10"));
+    EXPECT_EQ(palette.color(QPalette::WindowText), QColor("#c9d1d9"));
+    EXPECT_EQ(palette.color(QPalette::ButtonText), QColor("#ffffff"));
+    EXPECT_TRUE(application_style_sheet().contains("QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }"));
+}
+
 TEST_F(MainWindow, ContextMenuEntries) {
     QStringList entries;
     for (QAction* action : app->context_menu->actions())
