@@ -43,13 +43,21 @@ QLabel* make_label(const QString& text, const QString& fg, const QString& bg, in
     return label;
 }
 
+// A box layout on `w` with the given margins and no spacing of its own:
+// every gap in this window is placed explicitly.
+template <typename Box>
+Box* stack_in(QWidget* w, QMargins margins = {}) {
+    auto* box = new Box(w);
+    box->setContentsMargins(margins);
+    box->setSpacing(0);
+    return box;
+}
+
 // A widget with extra space around it inside a box layout.
 QWidget* padded(QWidget* w, int left, int top, int right, int bottom) {
     auto* holder = new QWidget;
     holder->setAttribute(Qt::WA_TranslucentBackground);
-    auto* lay = new QVBoxLayout(holder);
-    lay->setContentsMargins(left, top, right, bottom);
-    lay->addWidget(w);
+    stack_in<QVBoxLayout>(holder, QMargins(left, top, right, bottom))->addWidget(w);
     return holder;
 }
 
@@ -77,16 +85,12 @@ void DJVantorel::setup_ui() {
 
     auto* main_frame = make_frame("window", root);
     root->setCentralWidget(main_frame);
-    auto* main_layout = new QVBoxLayout(main_frame);
-    main_layout->setContentsMargins(15, 15, 15, 15);
-    main_layout->setSpacing(0);
+    auto* main_layout = stack_in<QVBoxLayout>(main_frame, QMargins(15, 15, 15, 15));
 
     // --- Top bar ---
     auto* top_bar = make_frame("panel", main_frame);
     top_bar->setObjectName(QStringLiteral("top_bar"));
-    auto* top = new QHBoxLayout(top_bar);
-    top->setContentsMargins(0, 10, 0, 10);
-    top->setSpacing(0);
+    auto* top = stack_in<QHBoxLayout>(top_bar, QMargins(0, 10, 0, 10));
     lbl_db_status = make_label(QStringLiteral("No Music Loaded"), QStringLiteral("#ff7b72"),
                                QStringLiteral("#161b22"), 14, true);
     lbl_db_status->setObjectName(QStringLiteral("lbl_db_status"));
@@ -112,9 +116,7 @@ void DJVantorel::setup_ui() {
 
     // --- Content area: left 360, centre, right 380 ---
     auto* content = make_frame("window", main_frame);
-    auto* columns = new QHBoxLayout(content);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
+    auto* columns = stack_in<QHBoxLayout>(content);
     main_layout->addWidget(content, 1);
 
     auto* left_column = make_frame("window", content);
@@ -123,8 +125,7 @@ void DJVantorel::setup_ui() {
     // The side columns are as tall as the content area whatever they hold:
     // their contents never make the window taller than the screen.
     left_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-    auto* left_layout = new QVBoxLayout(left_column);
-    left_layout->setContentsMargins(0, 0, 0, 0);
+    auto* left_layout = stack_in<QVBoxLayout>(left_column);
     left_notebook = new QTabWidget(left_column);
     left_layout->addWidget(left_notebook);
 
@@ -146,14 +147,10 @@ void DJVantorel::setup_ui() {
 
     // --- Requests tab ---
     auto* requests_tab = make_frame("window", left_notebook);
-    auto* requests = new QVBoxLayout(requests_tab);
-    requests->setContentsMargins(0, 0, 0, 0);
-    requests->setSpacing(0);
+    auto* requests = stack_in<QVBoxLayout>(requests_tab);
 
     auto* forms_panel = make_frame("panel", requests_tab);
-    auto* forms = new QVBoxLayout(forms_panel);
-    forms->setContentsMargins(10, 10, 10, 10);
-    forms->setSpacing(0);
+    auto* forms = stack_in<QVBoxLayout>(forms_panel, QMargins(10, 10, 10, 10));
     forms->addWidget(make_label(QStringLiteral("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
                                 QStringLiteral("#161b22"), 11, true));
     forms->addSpacing(10);
@@ -170,24 +167,19 @@ void DJVantorel::setup_ui() {
     requests->addSpacing(10);
 
     auto* paste_panel = make_frame("panel", requests_tab);
-    auto* paste = new QVBoxLayout(paste_panel);
-    paste->setContentsMargins(10, 10, 10, 10);
-    paste->setSpacing(0);
+    auto* paste = stack_in<QVBoxLayout>(paste_panel, QMargins(10, 10, 10, 10));
     paste->addWidget(make_label(QStringLiteral("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
                                 QStringLiteral("#161b22"), 11, true));
     paste->addSpacing(10);
     auto* input_holder = make_frame("field", paste_panel);
-    auto* input_layout = new QVBoxLayout(input_holder);
-    input_layout->setContentsMargins(0, 0, 0, 0);
+    auto* input_layout = stack_in<QVBoxLayout>(input_holder);
     txt_input = make_text_box(QStringLiteral("#0a0c10"), QStringLiteral("#c9d1d9"));
     txt_input->setObjectName(QStringLiteral("txt_input"));
     input_layout->addWidget(txt_input);
     paste->addWidget(input_holder, 1);
     paste->addSpacing(10);
     auto* paste_buttons = make_frame("plain-panel", paste_panel);
-    auto* paste_row = new QHBoxLayout(paste_buttons);
-    paste_row->setContentsMargins(0, 0, 0, 0);
-    paste_row->setSpacing(0);
+    auto* paste_row = stack_in<QHBoxLayout>(paste_buttons);
     auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
     paste_row->addWidget(btn_hack, 1);
     paste_row->addSpacing(5);
@@ -199,9 +191,7 @@ void DJVantorel::setup_ui() {
 
     // --- DNP tab ---
     auto* dnp_tab = make_frame("window", left_notebook);
-    auto* dnp = new QVBoxLayout(dnp_tab);
-    dnp->setContentsMargins(0, 0, 0, 0);
-    dnp->setSpacing(0);
+    auto* dnp = stack_in<QVBoxLayout>(dnp_tab);
     dnp->addSpacing(10);
     dnp->addWidget(make_label(QStringLiteral("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
                               QStringLiteral("#0d1117"), 11, true));
@@ -219,8 +209,7 @@ void DJVantorel::setup_ui() {
     // --- Right column: inspector and batch tools ---
     // On a screen too short for the inspector and the batch tools, the
     // column scrolls instead of cutting the tools off.
-    auto* right_outer = new QVBoxLayout(right_column);
-    right_outer->setContentsMargins(0, 0, 0, 0);
+    auto* right_outer = stack_in<QVBoxLayout>(right_column);
     auto* right_scroll = new QScrollArea(right_column);
     right_scroll->setFrameShape(QFrame::NoFrame);
     right_scroll->setWidgetResizable(true);
@@ -228,14 +217,10 @@ void DJVantorel::setup_ui() {
     right_outer->addWidget(right_scroll);
     auto* right_inner = make_frame("plain-panel", right_scroll);
     right_scroll->setWidget(right_inner);
-    auto* right_layout = new QVBoxLayout(right_inner);
-    right_layout->setContentsMargins(0, 0, 0, 0);
-    right_layout->setSpacing(0);
+    auto* right_layout = stack_in<QVBoxLayout>(right_inner);
     inspector_frame = make_frame("panel", right_inner);
     inspector_frame->setObjectName(QStringLiteral("inspector_frame"));
-    auto* insp = new QVBoxLayout(inspector_frame);
-    insp->setContentsMargins(15, 15, 15, 15);
-    insp->setSpacing(0);
+    auto* insp = stack_in<QVBoxLayout>(inspector_frame, QMargins(15, 15, 15, 15));
     const QString panel_bg = QStringLiteral("#161b22");
     insp->addWidget(make_label(QStringLiteral("🎛️ TRACK MATCHER"), QStringLiteral("#58a6ff"), panel_bg, 12, true));
     insp->addSpacing(10);
@@ -265,8 +250,7 @@ void DJVantorel::setup_ui() {
                                panel_bg, 10, true));
     insp->addSpacing(5);
     auto* alts_holder = make_frame("field", inspector_frame);
-    auto* alts_layout = new QVBoxLayout(alts_holder);
-    alts_layout->setContentsMargins(0, 0, 0, 0);
+    auto* alts_layout = stack_in<QVBoxLayout>(alts_holder);
     list_alts = new QListWidget(alts_holder);
     list_alts->setObjectName(QStringLiteral("list_alts"));
     list_alts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -305,9 +289,7 @@ void DJVantorel::setup_ui() {
 
     tools_frame = make_frame("panel", right_inner);
     tools_frame->setObjectName(QStringLiteral("tools_frame"));
-    auto* tools = new QVBoxLayout(tools_frame);
-    tools->setContentsMargins(15, 15, 15, 15);
-    tools->setSpacing(0);
+    auto* tools = stack_in<QVBoxLayout>(tools_frame, QMargins(15, 15, 15, 15));
     tools->addWidget(make_label(QStringLiteral("🛠 BATCH TOOLS"), QStringLiteral("#c9d1d9"), panel_bg, 11, true));
     tools->addSpacing(5);
     auto* btn_autolink = make_button(QStringLiteral("⚡ Auto-Link from Downloads"), "Green.TButton", tools_frame);
@@ -324,8 +306,7 @@ void DJVantorel::setup_ui() {
     right_layout->addWidget(tools_frame);
 
     // --- Centre: the tracklist table ---
-    auto* centre_layout = new QVBoxLayout(centre_column);
-    centre_layout->setContentsMargins(0, 0, 0, 0);
+    auto* centre_layout = stack_in<QVBoxLayout>(centre_column);
     tree = new QTableView(centre_column);
     tree->setObjectName(QStringLiteral("tree"));
     tree_model = new TracklistModel(tree);
@@ -376,9 +357,7 @@ void DJVantorel::setup_ui() {
     main_layout->addSpacing(15);
     auto* bottom_bar = make_frame("window", main_frame);
     bottom_bar->setObjectName(QStringLiteral("bottom_bar"));
-    auto* bottom = new QHBoxLayout(bottom_bar);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
+    auto* bottom = stack_in<QHBoxLayout>(bottom_bar);
     auto* btn_vdj = make_button(QStringLiteral("💾 Export to Virtual DJ (.m3u)"), "Purple.TButton", bottom_bar);
     bottom->addWidget(btn_vdj);
     bottom->addSpacing(10);
