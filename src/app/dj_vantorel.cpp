@@ -15,6 +15,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <atomic>
+#include <thread>
+
 namespace djv {
 
 namespace {
@@ -36,7 +39,11 @@ DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
     setup_ui();
 }
 
-DJVantorel::~DJVantorel() = default;
+DJVantorel::~DJVantorel() {
+    // A preview still playing stops with the program.
+    if (audio_process) audio_process->terminate();
+    audio_process.reset();
+}
 
 void DJVantorel::maximise_window() {
     root->showMaximized();
@@ -88,6 +95,69 @@ ProgressTick DJVantorel::paint_tick() {
         // until the command is over.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+}
+
+namespace {
+
+// While a background job runs: drops clicks and keys (so that no command
+// starts in the middle of another, and none is queued to run after it) and
+// keeps the main window from being closed.
+class BusyInputFilter : public QObject {
+public:
+    explicit BusyInputFilter(QObject* main_window) : main_window_(main_window) {
+        qApp->installEventFilter(this);
+    }
+    ~BusyInputFilter() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::Close:
+            if (watched != main_window_) return false;
+            event->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QObject* main_window_;
+};
+
+}  // namespace
+
+void DJVantorel::run_while_painting(const std::function<void()>& work, const std::function<void()>& tick) {
+    BusyInputFilter busy(root);
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&tick]() {
+        if (tick) tick();
+    });
+    ticker.start();
+    std::thread worker([&]() {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (!done) loop.exec();
+    // The loop also ends when the application is told to quit; the work
+    // still finishes before anything it uses goes away.
+    worker.join();
+    ticker.stop();
+    if (tick) tick();
 }
 
 }  // namespace djv

@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +27,12 @@ class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
+class QWidget;
 
 namespace djv {
 
 class TracklistModel;
+class SourcesEditor;
 
 class DJVantorel {
 public:
@@ -75,7 +78,8 @@ public:
 
     // --- application core ---
     ordered_json load_settings();
-    void save_settings();
+    // False when the settings file could not be written.
+    bool save_settings();
     void setup_ui();
     void update_source_combo();
     void open_dj_intelligence();
@@ -108,14 +112,16 @@ public:
     void redraw_treeview();
     void on_tree_select();
     void apply_alt_match();
+    // The key commands give true when they consumed their key, so that the
+    // table's own handling of it does not run.
     void assign_file_from_apple_music();
     void assign_file_from_apple_music_event();
-    void delete_selected_track();
+    bool delete_selected_track(bool from_key = false);
     void clear_tracklist();
-    void select_all_tracks();
-    void copy_selected_tracks();
-    void shift_down_override();
-    void shift_up_override();
+    bool select_all_tracks();
+    bool copy_selected_tracks();
+    bool shift_down_override();
+    bool shift_up_override();
     void show_context_menu(const QPoint& global_pos);
 
     // --- outputs and tools ---
@@ -126,12 +132,15 @@ public:
     void export_direct_spotify();
     void scan_recent_downloads();
     void search_custom_source();
-    void edit_sources_dialog();
+    // The windows below are returned for whoever wants to look at them; the
+    // application keeps no reference to them.
+    SourcesEditor* edit_sources_dialog();
     void toggle_audio_preview();
     void reveal_in_finder();
     void copy_all_tracks_to_clipboard();
-    void show_user_guide();
-    void help_tune_my_music();
+    QWidget* show_user_guide();
+    QWidget* help_tune_my_music();
+    void open_tune_my_music();
 
     // --- helpers shared by the commands ---
     // Status label text and colour.
@@ -150,6 +159,11 @@ public:
     // A tick for long reads: repaints the window about ten times a second
     // while keeping user input blocked.
     ProgressTick paint_tick();
+    // Runs `work` on a worker thread while this thread keeps the window
+    // painted and calls `tick` about ten times a second. Clicks and keys
+    // meanwhile are dropped, and the window stays open until the work is done.
+    void run_while_painting(const std::function<void()>& work, const std::function<void()>& tick);
+    Platform& platform() { return platform_; }
 
 private:
     void maximise_window();

@@ -39,7 +39,7 @@ ordered_json DJVantorel::load_settings() {
     return record;
 }
 
-void DJVantorel::save_settings() {
+bool DJVantorel::save_settings() {
     CredentialStore& store = *platform_.credentials;
     bool kept_in_memory_only = false;
     for (const char* key : kSecretKeys) {
@@ -65,13 +65,13 @@ void DJVantorel::save_settings() {
     // it, so a failed write never leaves a half-written settings file.
     const std::string text = settings_to_text(settings);
     QSaveFile out(settings_file);
-    if (!out.open(QIODevice::WriteOnly)) return;
+    if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         out.cancelWriting();
-        return;
+        return false;
     }
-    out.commit();
+    return out.commit();
 }
 
 }  // namespace djv

@@ -116,6 +116,9 @@ private:
         while (const dirent* entry = ::readdir(dir)) {
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            // "._Song.mp3" is the AppleDouble twin macOS writes beside every
+            // file on drives formatted for Windows: metadata, not audio.
+            if (name[0] == '.' && name[1] == '_') continue;
             if (++entries_ % kEntriesPerTick == 0 && sink_.tick) sink_.tick();
 
             unsigned char type = entry->d_type;

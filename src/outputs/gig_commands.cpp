@@ -3,6 +3,7 @@
 #include "app/dj_vantorel.h"
 #include "outputs/core/gig_archive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -18,24 +19,37 @@ void DJVantorel::save_gig() {
     const std::string text = write_gig_archive(working_tracklist);
     // Replaced whole or not at all: a failed write keeps the old archive.
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+    bool saved = out.open(QIODevice::WriteOnly);
+    if (saved && out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        saved = false;
         out.cancelWriting();
-        return;
     }
-    out.commit();
+    if (saved) saved = out.commit();
+    if (!saved) {
+        // The DJ must not leave believing the gig is kept.
+        platform_.dialogs->show_error(QStringLiteral("Error"),
+                                      QStringLiteral("The gig archive could not be saved:\n%1\n\n%2")
+                                          .arg(QDir::toNativeSeparators(path), out.errorString()));
+    }
 }
 
 void DJVantorel::load_gig() {
     const QString path = platform_.dialogs->open_file(QString(), kJsonFilter);
     if (path.isEmpty()) return;
+    const auto refuse = [&](const QString& why) {
+        platform_.dialogs->show_error(
+            QStringLiteral("Error"),
+            QStringLiteral("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
+                .arg(QDir::toNativeSeparators(path), why));
+    };
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return;
+    if (!in.open(QIODevice::ReadOnly)) return refuse(in.errorString());
     const QByteArray bytes = in.readAll();
-    auto entries = read_gig_archive(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (in.error() != QFileDevice::NoError) return refuse(in.errorString());
+    GigArchiveRead read = parse_gig_archive(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     // Anything that is not an array of entries leaves the tracklist alone.
-    if (!entries) return;
-    working_tracklist = std::move(*entries);
+    if (!read.entries) return refuse(QString::fromStdString(read.error));
+    working_tracklist = std::move(*read.entries);
     redraw_treeview();
 }
 

@@ -25,8 +25,9 @@ public:
     virtual void show_error(const QString& title, const QString& message) = 0;
     virtual bool ask_yes_no(const QString& title, const QString& message) = 0;
     // One-line input; nullopt when cancelled. `masked` hides what is typed.
+    // `over` is the window it is modal to, the main window when null.
     virtual std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                              bool masked = false) = 0;
+                                              bool masked = false, QWidget* over = nullptr) = 0;
     // File filters in Qt's form, e.g. "JSON (*.json)". Empty string: cancelled.
     // An empty `initial_dir` leaves the starting folder to the toolkit.
     virtual QString open_file(const QString& title, const QString& filter,
@@ -88,7 +89,8 @@ public:
     // Runs a tool by name without a shell and waits for it.
     virtual ProcessResult run(const QString& program, const QStringList& args) = 0;
     // Output of the child is discarded. Null when the program cannot start.
-    // The child is terminated when the returned object goes.
+    // The child is terminated when the returned object goes, and on Linux
+    // also when this program ends in any other way.
     virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) = 0;
     // The first of `names` found on PATH, or empty.
     virtual QString find_program(const QStringList& names) = 0;
@@ -99,6 +101,27 @@ public:
     virtual ~Desktop() = default;
     virtual bool open_url(const QString& url) = 0;
     virtual bool open_file(const QString& path) = 0;
+};
+
+struct PlayerStart {
+    // The running player; null when none was started, and on Windows, where
+    // the file's own application plays it and cannot be stopped from here.
+    std::unique_ptr<RunningProcess> process;
+    QString error;  // why nothing plays; empty when it does
+};
+
+// Playing a file and showing it in the file manager, with the platform's
+// own tools.
+class MediaTools {
+public:
+    virtual ~MediaTools() = default;
+    // Linux: the first of ffplay, mpv and gst-play-1.0 found on PATH.
+    // macOS: afplay. Windows: the file's default application.
+    virtual PlayerStart play(const QString& path) = 0;
+    // Linux: the file manager's ShowItems over D-Bus (gdbus), else the
+    // folder opened with xdg-open. macOS: open -R. Windows: explorer
+    // /select,. Waits for the tool; false when none could be started.
+    virtual bool reveal(const QString& path) = 0;
 };
 
 class Clipboard {
@@ -137,6 +160,7 @@ struct Platform {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Processes> processes;
     std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<MediaTools> media;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<CredentialStore> credentials;
     std::unique_ptr<Environment> environment;
@@ -150,6 +174,7 @@ std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent);
 std::unique_ptr<HttpClient> make_qt_http_client();
 std::unique_ptr<Processes> make_qt_processes();
 std::unique_ptr<Desktop> make_qt_desktop();
+std::unique_ptr<MediaTools> make_media_tools();
 std::unique_ptr<Clipboard> make_qt_clipboard();
 std::unique_ptr<Environment> make_qt_environment();
 

@@ -40,10 +40,10 @@ public:
                                      QMessageBox::Yes) == QMessageBox::Yes;
     }
     std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                      bool masked) override {
+                                      bool masked, QWidget* over) override {
         bool ok = false;
         const QString text = QInputDialog::getText(
-            parent_, title, prompt, masked ? QLineEdit::Password : QLineEdit::Normal,
+            over ? over : parent_.data(), title, prompt, masked ? QLineEdit::Password : QLineEdit::Normal,
             QString(), &ok);
         if (!ok) return std::nullopt;
         return text;

@@ -3,6 +3,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#ifdef Q_OS_LINUX
+#include <signal.h>
+#include <sys/prctl.h>
+#endif
+
 namespace djv {
 
 namespace {
@@ -56,6 +61,11 @@ public:
         process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+        // A child we do not wait for must not outlive us, even when this
+        // program is killed or crashes: the kernel ends it with us.
+        process->setChildProcessModifier([]() { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         process->start(program, args);
         if (!process->waitForStarted(-1)) return nullptr;
         return std::make_unique<QtRunningProcess>(std::move(process));

@@ -64,6 +64,11 @@ QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
                    .arg(QString::fromLatin1(s.name), QString::fromLatin1(s.background),
                         QString::fromLatin1(s.foreground), bg.lighter(115).name(), bg.darker(115).name());
     }
+    // The button under the TuneMyMusic guide: blue, with more room.
+    css += QStringLiteral("QPushButton[djvStyle=\"Help.TButton\"] { background-color: #1f6feb; color: #ffffff; "
+                          "padding: 10px; }\n"
+                          "QPushButton[djvStyle=\"Help.TButton\"]:hover { background-color: %1; }\n")
+               .arg(QColor(QStringLiteral("#1f6feb")).lighter(115).name());
     return css;
 }
 

@@ -3,6 +3,7 @@
 #include "app/dj_vantorel.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QTableView>
 
@@ -12,19 +13,30 @@ bool TreeBindings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-        // Every handled key is consumed so the table's own handling of it
-        // does not run as well.
-        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Down) { app_.shift_down_override(); return true; }
-        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Up) { app_.shift_up_override(); return true; }
+        // A command that handled its key consumes it, so the table's own
+        // handling of that key does not run as well.
+        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Down) return app_.shift_down_override();
+        if (mods == Qt::ShiftModifier && key->key() == Qt::Key_Up) return app_.shift_up_override();
         // A held modifier (Shift+Delete, say) does not stop these keys.
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
-            app_.delete_selected_track();
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)
+            return app_.delete_selected_track(/*from_key=*/true);
+        if (key->key() == Qt::Key_Space && mods == Qt::NoModifier) {
+            app_.toggle_audio_preview();
             return true;
         }
-        if (key->key() == Qt::Key_Space) { app_.toggle_audio_preview(); return true; }
-        // Qt maps Command to ControlModifier on macOS; Ctrl elsewhere.
-        if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) { app_.select_all_tracks(); return true; }
-        if (mods == Qt::ControlModifier && key->key() == Qt::Key_C) { app_.copy_selected_tracks(); return true; }
+        // The platform's own chords: Command on macOS, Ctrl elsewhere.
+        if (key->matches(QKeySequence::SelectAll)) return app_.select_all_tracks();
+        if (key->matches(QKeySequence::Copy)) return app_.copy_selected_tracks();
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keep the chords for the table even if a window-wide shortcut
+        // would want them.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress) {

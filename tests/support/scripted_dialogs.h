@@ -38,6 +38,7 @@ struct ShownDialog {
     QString default_suffix;
     QString initial_dir;
     bool masked = false;
+    QWidget* over = nullptr;  // ask_string: the window it was modal to
 };
 
 class ScriptedDialogs : public Dialogs {
@@ -64,8 +65,10 @@ public:
         return take(yes_no_answers, false);
     }
     std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                      bool masked = false) override {
-        record(DialogKind::ask_string, title, prompt).masked = masked;
+                                      bool masked = false, QWidget* over = nullptr) override {
+        ShownDialog& dialog = record(DialogKind::ask_string, title, prompt);
+        dialog.masked = masked;
+        dialog.over = over;
         return take(string_answers, std::optional<QString>());
     }
     QString open_file(const QString& title, const QString& filter,
@@ -106,7 +109,7 @@ public:
 
 private:
     ShownDialog& record(DialogKind kind, const QString& title, const QString& message) {
-        shown.push_back(ShownDialog{kind, title, message, QString(), QString(), QString(), false});
+        shown.push_back(ShownDialog{kind, title, message, QString(), QString(), QString(), false, nullptr});
         return shown.back();
     }
     template <typename T>

@@ -8,6 +8,8 @@ namespace djv {
 
 struct Endpoints {
     std::string dj_intelligence_home = "https://www.djintelligence.com/";
+    // TuneMyMusic's web site; its home page is "home" below it.
+    std::string tunemymusic_site = "https://www.tunemymusic.com/";
 };
 
 }  // namespace djv

@@ -10,16 +10,55 @@ std::string write_gig_archive(const std::vector<TracklistEntry>& entries) {
 }
 
 std::optional<std::vector<TracklistEntry>> read_gig_archive(std::string_view text) {
-    if (!json_nesting_within(text, kGigArchiveMaxDepth)) return std::nullopt;
-    ordered_json doc = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_array()) return std::nullopt;
+    return parse_gig_archive(text).entries;
+}
+
+namespace {
+
+// "a JSON object", "a number"...: what a value is, for a sentence.
+std::string kind_of(const ordered_json& value) {
+    switch (value.type()) {
+    case ordered_json::value_t::object: return "a JSON object";
+    case ordered_json::value_t::array: return "a list";
+    case ordered_json::value_t::string: return "a text";
+    case ordered_json::value_t::boolean: return "true or false";
+    case ordered_json::value_t::null: return "null";
+    default: return "a number";
+    }
+}
+
+GigArchiveRead refused(std::string why) {
+    GigArchiveRead read;
+    read.error = std::move(why);
+    return read;
+}
+
+}  // namespace
+
+GigArchiveRead parse_gig_archive(std::string_view text) {
+    if (!json_nesting_within(text, kGigArchiveMaxDepth))
+        return refused("The file nests far deeper than any gig archive does.");
+    ordered_json doc;
+    try {
+        doc = ordered_json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refused("The file is empty.");
+        return refused("The file is not valid JSON (it stops making sense at byte " + std::to_string(e.byte) +
+                       "): it may be damaged, cut short, or not a gig archive at all.");
+    }
+    if (!doc.is_array())
+        return refused("The file holds " + kind_of(doc) + ", not a list of tracks.");
     std::vector<TracklistEntry> entries;
     entries.reserve(doc.size());
-    for (auto& element : doc) {
-        if (!element.is_object()) return std::nullopt;
-        entries.emplace_back(std::move(element));
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        if (!doc[i].is_object())
+            return refused("Entry " + std::to_string(i + 1) + " of the list is " + kind_of(doc[i]) +
+                           ", not a track.");
+        entries.emplace_back(std::move(doc[i]));
     }
-    return entries;
+    GigArchiveRead read;
+    read.entries = std::move(entries);
+    return read;
 }
 
 }  // namespace djv

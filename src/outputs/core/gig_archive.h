@@ -20,6 +20,14 @@ std::string write_gig_archive(const std::vector<TracklistEntry>& entries);
 // deeper than any archive can (see kGigArchiveMaxDepth).
 std::optional<std::vector<TracklistEntry>> read_gig_archive(std::string_view text);
 
+// The same, with a sentence for the DJ when the text is refused: what the
+// file holds instead of a list of tracks.
+struct GigArchiveRead {
+    std::optional<std::vector<TracklistEntry>> entries;
+    std::string error;  // empty when entries holds the archive
+};
+GigArchiveRead parse_gig_archive(std::string_view text);
+
 // An archive is array > entry > possible_matches > candidate: four levels.
 // Far deeper documents are refused before parsing, since reading, copying
 // and writing them back would each recurse that deep.

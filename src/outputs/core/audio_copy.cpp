@@ -1,0 +1,235 @@
+#include "outputs/core/audio_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace djv {
+
+namespace {
+
+constexpr std::string_view kForbidden = "\\/*?:\"<>|";
+
+std::string_view last_component(std::string_view path) {
+#ifdef _WIN32
+    const std::size_t cut = path.find_last_of("/\\");
+#else
+    const std::size_t cut = path.find_last_of('/');
+#endif
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// The longest prefix of `text` within `bytes` that does not end inside a
+// UTF-8 sequence.
+std::string_view cut_to_bytes(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+std::string describe(int error, const std::string& path) {
+    return std::string(std::strerror(error)) + ": '" + path + "'";
+}
+
+bool exists_on_disk(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Closes a descriptor once, however the copy ends.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int release() {
+        const int f = fd;
+        fd = -1;
+        return f;
+    }
+};
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string remove_forbidden_characters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (kForbidden.find(c) == std::string_view::npos) out.push_back(c);
+    return out;
+}
+
+std::string safe_gig_folder(std::string_view gig_name) {
+    std::string folder = remove_forbidden_characters(gig_name);
+    if (folder == "." || folder == "..") folder.clear();
+    return folder;
+}
+
+std::string gig_folder_path(const std::string& desktop, const std::string& safe_folder) {
+    if (safe_folder.empty()) return desktop;
+    std::string path = desktop;
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path + safe_folder;
+}
+
+std::string source_extension(std::string_view path) {
+    const std::string_view name = last_component(path);
+    std::size_t start = 0;
+    while (start < name.size() && name[start] == '.') ++start;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < start) return std::string();
+    return std::string(name.substr(dot));
+}
+
+std::string audio_copy_name(std::size_t number, const TracklistEntry& entry) {
+    const std::string source = entry.text_or_empty("path");
+    const std::string ext = source_extension(source);
+    const std::string artist = remove_forbidden_characters(entry.text("artist").value_or("Unknown"));
+    std::string title = remove_forbidden_characters(entry.text("title").value_or("Track"));
+    if (artist == "Unknown" && title == "Track") {
+        // Nothing better to go by than the file's own name.
+        std::string base(last_component(source));
+        if (!ext.empty()) {
+            for (std::size_t at = base.find(ext); at != std::string::npos; at = base.find(ext, at))
+                base.erase(at, ext.size());
+        }
+        title = std::move(base);
+    }
+
+    std::string prefix = number < 10 ? "0" : "";
+    prefix += std::to_string(number);
+    prefix += " - ";
+    constexpr std::string_view sep = " - ";
+
+    std::string_view a = artist, t = title;
+    const std::size_t fixed = prefix.size() + sep.size() + ext.size();
+    if (fixed + a.size() + t.size() > kMaxFileNameBytes && fixed < kMaxFileNameBytes) {
+        // Each of artist and title gets half of the room; what one of them
+        // does not need goes to the other.
+        const std::size_t room = kMaxFileNameBytes - fixed;
+        const std::size_t half = room / 2;
+        const std::size_t title_room = t.size() < half ? t.size() : std::max(half, room - std::min(room, a.size()));
+        t = cut_to_bytes(t, title_room);
+        a = cut_to_bytes(a, room - t.size());
+    }
+    std::string name = prefix;
+    name.append(a);
+    name.append(sep);
+    name.append(t);
+    name.append(ext);
+    return name;
+}
+
+AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries) {
+    AudioExportPlan plan;
+    for (const TracklistEntry& entry : entries) {
+        if (!entry.is_linked()) continue;
+        ++plan.with_path;
+        const std::string path = *entry.path();
+        if (!exists_on_disk(path)) {
+            plan.missing.push_back(path);
+            continue;
+        }
+        plan.copies.push_back(AudioCopy{path, audio_copy_name(plan.copies.size() + 1, entry)});
+    }
+    return plan;
+}
+
+std::optional<std::string> make_folder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    if (!std::filesystem::is_directory(folder, ec)) return std::strerror(ENOTDIR);
+    return std::nullopt;
+}
+
+std::optional<std::string> copy_audio_file(const std::string& source, const std::string& folder,
+                                           const std::string& name) {
+    std::string target = folder;
+    if (target.empty() || target.back() != '/') target.push_back('/');
+    target += name;
+    // A name is one component: a NUL would silently cut it short.
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
+        return describe(EINVAL, target);
+
+    Fd in;
+    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) return describe(errno, source);
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0) return describe(errno, source);
+    if (S_ISDIR(st.st_mode)) return describe(EISDIR, source);
+
+    std::string temp = target.substr(0, target.size() - name.size()) + ".djvantorel-copy-XXXXXX";
+    Fd out;
+    out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out.fd < 0) return describe(errno, target);
+    const auto fail = [&](int error, const std::string& path) {
+        ::close(out.release());
+        ::unlink(temp.c_str());
+        return describe(error, path);
+    };
+
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno, source);
+        }
+        if (!write_all(out.fd, buffer.data(), static_cast<std::size_t>(n))) return fail(errno, target);
+    }
+    // Bits and times are kept where the file system can hold them; a stick
+    // formatted for Windows takes the music but has no Unix permission bits.
+    (void)::fchmod(out.fd, st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::futimens(out.fd, times);
+    if (::close(out.release()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return describe(error, target);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return describe(error, target);
+    }
+    return std::nullopt;
+}
+
+AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std::string& folder,
+                                 const std::function<void(std::size_t, const AudioCopy&)>& on_copied) {
+    AudioCopyResult result;
+    for (const AudioCopy& copy : copies) {
+        if (auto error = copy_audio_file(copy.source, folder, copy.name)) {
+            result.error = std::move(error);
+            break;
+        }
+        ++result.copied;
+        if (on_copied) on_copied(result.copied, copy);
+    }
+    return result;
+}
+
+}  // namespace djv

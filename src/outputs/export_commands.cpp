@@ -1,0 +1,130 @@
+// Getting the gig out: the VirtualDJ playlist and the audio copies on the
+// Desktop.
+
+#include "app/dj_vantorel.h"
+#include "outputs/core/audio_copy.h"
+#include "outputs/core/m3u.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSaveFile>
+
+#include <atomic>
+
+namespace djv {
+
+namespace {
+
+constexpr const char* kWorking = "#a5d6ff";
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString folder_error(const std::string& folder, const std::string& reason) {
+    return QStringLiteral("The folder could not be created:\n%1\n\n%2")
+        .arg(QDir::toNativeSeparators(QString::fromStdString(folder)), QString::fromStdString(reason));
+}
+
+}  // namespace
+
+void DJVantorel::push_to_vdj() {
+    const std::string folder = vdj_playlists_folder(platform_.environment->home_dir().toStdString());
+    if (auto reason = make_folder(folder)) {
+        platform_.dialogs->show_error(QStringLiteral("Error"), folder_error(folder, *reason));
+        return;
+    }
+    const QString path = platform_.dialogs->save_file(QStringLiteral("Save Virtual DJ Playlist"), QString(),
+                                                      QStringLiteral(".m3u"), QString::fromStdString(folder));
+    if (path.isEmpty()) return;
+
+    const std::string text = write_m3u(working_tracklist, platform_eol());
+    // Written beside the old playlist and renamed over it: VirtualDJ never
+    // finds half a playlist, and a failed write keeps the old one.
+    QSaveFile out(path);
+    bool saved = out.open(QIODevice::WriteOnly);
+    if (saved && out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        saved = false;
+        out.cancelWriting();
+    }
+    if (saved) saved = out.commit();
+    if (!saved) {
+        platform_.dialogs->show_error(QStringLiteral("Error"),
+                                      QStringLiteral("%1: %2").arg(out.errorString(), QDir::toNativeSeparators(path)));
+        return;
+    }
+    platform_.dialogs->show_info(QStringLiteral("Success"),
+                                 QStringLiteral("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path));
+}
+
+void DJVantorel::export_audio_files_for_drive() {
+    const AudioExportPlan plan = plan_audio_export(working_tracklist);
+    if (plan.with_path == 0) {
+        platform_.dialogs->show_warning(QStringLiteral("Export Error"), QStringLiteral("No matched tracks found to export!"));
+        return;
+    }
+    if (plan.copies.empty()) {
+        platform_.dialogs->show_error(
+            QStringLiteral("File Error"),
+            QStringLiteral("None of the matched audio files could be found on your hard drive!\n\n"
+                           "Are you sure your external drive is plugged in? The paths might be broken."));
+        return;
+    }
+    if (plan.copies.size() < plan.with_path) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Missing Files"),
+            QStringLiteral("Warning: %1 tracks could not be located on your hard drive and will be skipped.")
+                .arg(plan.with_path - plan.copies.size()));
+    }
+
+    const std::optional<QString> gig_name = platform_.dialogs->ask_string(
+        QStringLiteral("Export Audio"),
+        QStringLiteral("What is the name of this Event/Gig?\n\n"
+                       "(We will create a folder on your Desktop with this name and copy all the audio files into it)"));
+    if (!gig_name || gig_name->isEmpty()) return;
+
+    const std::string safe_folder = safe_gig_folder(gig_name->toStdString());
+    const std::string folder = gig_folder_path(platform_.environment->desktop_dir().toStdString(), safe_folder);
+    if (auto reason = make_folder(folder)) {
+        platform_.dialogs->show_error(QStringLiteral("Error"), folder_error(folder, *reason));
+        return;
+    }
+
+    // Hundreds of files to a USB stick take minutes: the copying runs beside
+    // the window, which shows how far it has got.
+    const QString old_status = lbl_db_status->text();
+    const QString old_colour = lbl_db_status->property("djvFg").toString();
+    const std::size_t total = plan.copies.size();
+    std::atomic<std::size_t> done{0};
+    AudioCopyResult result;
+    {
+        BusyCursor busy;
+        const auto show_progress = [&]() {
+            set_status(QStringLiteral("Copying audio files: %1 of %2...").arg(done.load()).arg(total),
+                       QString::fromLatin1(kWorking));
+        };
+        show_progress();
+        process_pending_events();
+        run_while_painting(
+            [&]() { result = copy_audio_files(plan.copies, folder, [&done](std::size_t n, const AudioCopy&) { done = n; }); },
+            show_progress);
+    }
+    set_status(old_status, old_colour);
+
+    if (result.error) {
+        platform_.dialogs->show_error(
+            QStringLiteral("Copy Error"),
+            QStringLiteral("An error occurred while copying files:\n%1").arg(QString::fromStdString(*result.error)));
+    }
+    platform_.dialogs->show_info(
+        QStringLiteral("Success!"),
+        QStringLiteral("Successfully copied %1 audio files!\n\nThey are safely stored in a folder on your Desktop named:\n"
+                       "'%2'\n\n(A COPY was made, your original files are completely safe. You can delete this folder "
+                       "from your desktop after uploading).")
+            .arg(result.copied)
+            .arg(QString::fromStdString(safe_folder)));
+}
+
+}  // namespace djv

@@ -1,0 +1,126 @@
+// The tools around the tracklist: auto-link from Downloads, online search,
+// preview, reveal and the setlist for socials.
+
+#include "app/core/settings.h"
+#include "app/dj_vantorel.h"
+#include "outputs/core/auto_link.h"
+#include "outputs/core/online_search.h"
+#include "outputs/core/setlist.h"
+#include "ui/tracklist_model.h"
+
+#include <QFileInfo>
+
+namespace djv {
+
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+// Index of the "Track Requested" column.
+constexpr int kRequestColumn = 6;
+
+}  // namespace
+
+void DJVantorel::scan_recent_downloads() {
+    const QString downloads = platform_.environment->downloads_dir();
+    if (!QFileInfo::exists(downloads)) return;
+    const auto recent = list_recent_downloads(downloads.toStdString(), platform_.environment->now_epoch_seconds(),
+                                              kNamesIgnoreCase);
+    // A download that vanished while it was looked at ends the scan; nothing
+    // has been linked by then.
+    if (!recent) return;
+    if (recent->empty()) {
+        platform_.dialogs->show_info(QStringLiteral("Scan"), QStringLiteral("No recent audio files found in Downloads folder."));
+        return;
+    }
+    const std::size_t linked = auto_link_downloads(working_tracklist, *recent);
+    if (linked > 0) {
+        redraw_treeview();
+        platform_.dialogs->show_info(QStringLiteral("Success!"),
+                                     QStringLiteral("Successfully auto-linked %1 downloaded tracks!").arg(linked));
+    } else {
+        platform_.dialogs->show_info(QStringLiteral("No Matches"),
+                                     QStringLiteral("Scanned recent downloads, but couldn't find matches."));
+    }
+}
+
+void DJVantorel::search_custom_source() {
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Selection Required"),
+            QStringLiteral("Please select a track from the center list first before clicking Search!"));
+        return;
+    }
+    const QString shown = tree_model->row_at(rows.front()).values[kRequestColumn];
+    const QString clean_req = QString::fromStdString(search_text_for_request(shown.toStdString()));
+
+    const QString source_name = source_var();
+    if (source_name.isEmpty()) return;
+    const auto sources = settings.find(kCustomSources);
+    if (sources == settings.end() || !sources->is_object()) return;
+    const auto source = sources->find(source_name.toStdString());
+    if (source == sources->end() || !source->is_string()) return;
+    const std::string url_template = source->get<std::string>();
+    if (url_template.empty()) return;
+
+    platform_.clipboard->set_text(clean_req);
+    process_pending_events();
+
+    if (template_has_query(url_template)) {
+        platform_.desktop->open_url(QString::fromStdString(search_address(url_template, clean_req.toStdString())));
+        return;
+    }
+    platform_.desktop->open_url(QString::fromStdString(url_template));
+    platform_.dialogs->show_info(QStringLiteral("Source Opened"),
+                                 QStringLiteral("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
+                                                "Just click their search bar and Paste (Cmd + V).")
+                                     .arg(source_name, clean_req));
+}
+
+void DJVantorel::toggle_audio_preview() {
+    if (audio_process) {
+        audio_process->terminate();
+        audio_process.reset();
+        return;
+    }
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) return;
+    const TracklistEntry* entry = entry_for_row(rows.front());
+    if (!entry || !entry->is_linked()) return;
+    const QString path = QString::fromStdString(*entry->path());
+    if (!QFileInfo::exists(path)) return;
+
+    PlayerStart started = platform_.media->play(path);
+    if (!started.error.isEmpty()) {
+        platform_.dialogs->show_error(QStringLiteral("Audio Error"), QStringLiteral("Could not play audio.\n%1").arg(started.error));
+        return;
+    }
+    audio_process = std::move(started.process);
+}
+
+void DJVantorel::reveal_in_finder() {
+    const std::vector<int> rows = selected_rows();
+    if (rows.empty()) return;
+    const TracklistEntry* entry = entry_for_row(rows.front());
+    if (!entry || !entry->is_linked()) return;
+    const QString path = QString::fromStdString(*entry->path());
+    if (!QFileInfo::exists(path)) return;
+    platform_.media->reveal(path);
+}
+
+void DJVantorel::copy_all_tracks_to_clipboard() {
+    const std::string text = setlist_text(working_tracklist);
+    if (text.empty()) return;
+    platform_.clipboard->set_text(QString::fromStdString(text));
+    process_pending_events();
+    platform_.dialogs->show_info(
+        QStringLiteral("Copied!"),
+        QStringLiteral("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
+}
+
+}  // namespace djv

@@ -1,0 +1,107 @@
+#include "ui/sources_editor.h"
+
+#include "app/core/settings.h"
+#include "app/dj_vantorel.h"
+#include "outputs/core/online_search.h"
+#include "ui/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace djv {
+
+SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QWidget(owner, Qt::Window), app_(app) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Edit Online Sources"));
+    resize(500, 300);
+    setObjectName(QStringLiteral("sources_editor"));
+    setStyleSheet(QStringLiteral("QWidget#sources_editor { background-color: #0d1117; }"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0x0d, 0x11, 0x17));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 10, 15, 15);
+    layout->setSpacing(0);
+    auto* label = new QLabel(QStringLiteral("Manage your search websites below."), this);
+    style_label(label, QStringLiteral("#c9d1d9"), QStringLiteral("#0d1117"), 12);
+    label->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(label);
+    layout->addSpacing(10);
+
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("sources_list"));
+    list_->setStyleSheet(QStringLiteral("QListWidget { background-color: #161b22; color: #c9d1d9; font-family: \"%1\"; "
+                                        "font-size: 11pt; border: none; }"
+                                        "QListWidget::item:selected { background-color: #1f6feb; color: #ffffff; }")
+                             .arg(QString::fromLatin1(kFontFamily)));
+    layout->addWidget(list_, 1);
+    layout->addSpacing(10);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    auto* add = make_button(QStringLiteral("➕ Add Source"), "Green.TButton", this);
+    auto* remove = make_button(QStringLiteral("❌ Remove"), "Red.TButton", this);
+    buttons->addWidget(add, 1);
+    buttons->addWidget(remove, 1);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, [this]() { add_source(); });
+    connect(remove, &QPushButton::clicked, this, [this]() { del_source(); });
+
+    refresh_list();
+}
+
+void SourcesEditor::refresh_list() {
+    list_->clear();
+    const auto sources = app_.settings.find(kCustomSources);
+    if (sources == app_.settings.end()) return;
+    for (const std::string& line : source_list_lines(*sources)) list_->addItem(QString::fromStdString(line));
+}
+
+void SourcesEditor::add_source() {
+    Dialogs& dialogs = *app_.platform().dialogs;
+    const std::optional<QString> name =
+        dialogs.ask_string(QStringLiteral("New Source"), QStringLiteral("Enter Source Name (e.g. YouTube):"), false, this);
+    if (!name || name->isEmpty()) return;
+    const std::optional<QString> url = dialogs.ask_string(
+        QStringLiteral("Source URL"),
+        QStringLiteral("Enter Search URL.\nUse {q} exactly where the search term goes.\n\n"
+                       "Example: https://www.youtube.com/results?search_query={q}"),
+        false, this);
+    if (!url || url->isEmpty()) return;
+
+    ordered_json& settings = app_.settings;
+    if (!settings.contains(kCustomSources) || !settings[kCustomSources].is_object())
+        settings[kCustomSources] = ordered_json::object();
+    settings[kCustomSources][name->toStdString()] = url->toStdString();
+    sources_changed();
+}
+
+void SourcesEditor::del_source() {
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) return;
+    const std::string name = source_name_of_line(selected.first()->text().toStdString());
+    auto sources = app_.settings.find(kCustomSources);
+    if (sources == app_.settings.end() || !sources->is_object() || !sources->contains(name)) return;
+    sources->erase(name);
+    sources_changed();
+}
+
+void SourcesEditor::sources_changed() {
+    if (!app_.save_settings()) return;
+    refresh_list();
+    app_.update_source_combo();
+}
+
+SourcesEditor* DJVantorel::edit_sources_dialog() {
+    auto* editor = new SourcesEditor(*this, root);
+    editor->show();
+    return editor;
+}
+
+}  // namespace djv
