@@ -4,11 +4,15 @@
 //   djvantorel-cli rank --library FILE [REQUEST...]
 //   djvantorel-cli match [--folder DIR] [--lexicon DB] [--vdj XML] [--dnp FILE]
 //                        --requests FILE|- [--gig OUT.json] [--m3u OUT.m3u]
+//   djvantorel-cli copy --gig ARCHIVE.json --name NAME [--to FOLDER]
 //
-// Without TEXT / REQUEST arguments each line of standard input is read as one
-// JSON string. Every result is one line of JSON on standard output. Exit
-// status 0 on success, 2 on bad usage or unreadable input (one line on
-// standard error).
+// keys and rank: without TEXT / REQUEST arguments each line of standard input
+// is read as one JSON string, and every result is one line of JSON on
+// standard output. copy makes the numbered audio copies of a gig archive in
+// a folder named NAME below FOLDER (the Desktop folder by default), one line
+// per copied file and a summary; exit status 1 when files were missing or a
+// copy failed. Exit status 0 on success, 2 on bad usage or unreadable input
+// (one line on standard error).
 
 #include "app/core/json_form.h"
 #include "app/core/tracklist_view.h"
@@ -18,8 +22,11 @@
 #include "matching/intake.h"
 #include "matching/ranking.h"
 #include "matching/search_key.h"
+#include "outputs/core/audio_copy.h"
 #include "outputs/core/gig_archive.h"
 #include "outputs/core/m3u.h"
+
+#include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
@@ -269,6 +276,59 @@ int run_match(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The audio copy export of the window, for scripts that prepare USB sticks.
+int run_copy(const std::vector<std::string>& args) {
+    std::string gig_file, name, to;
+    bool have_name = false, have_to = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--gig") gig_file = value();
+        else if (a == "--name") { name = value(); have_name = true; }
+        else if (a == "--to") { to = value(); have_to = true; }
+        else throw UsageError("unknown argument for copy: " + a);
+    }
+    if (gig_file.empty()) throw UsageError("copy needs --gig ARCHIVE.json");
+    if (!have_name || name.empty()) throw UsageError("copy needs --name NAME (the gig's folder name)");
+    if (have_to && to.empty()) throw UsageError("--to needs a folder");
+    if (!have_to) to = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+    if (to.empty()) throw UsageError("no Desktop folder here: give --to FOLDER");
+
+    djv::GigArchiveRead archive = djv::parse_gig_archive(read_text(gig_file, "gig archive"));
+    if (!archive.entries) throw UsageError("not a gig archive: " + gig_file + ": " + archive.error);
+
+    const djv::AudioExportPlan plan = djv::plan_audio_export(*archive.entries);
+    if (plan.with_path == 0) {
+        std::fprintf(stderr, "djvantorel-cli: no matched tracks found to export\n");
+        return 1;
+    }
+    for (const std::string& path : plan.missing) std::fprintf(stderr, "djvantorel-cli: missing: %s\n", path.c_str());
+    if (plan.copies.empty()) {
+        std::fprintf(stderr, "djvantorel-cli: none of the %zu audio files could be found\n", plan.with_path);
+        return 1;
+    }
+
+    const std::string folder = djv::gig_folder_path(to, djv::safe_gig_folder(name));
+    if (auto reason = djv::make_folder(folder)) {
+        std::fprintf(stderr, "djvantorel-cli: cannot create %s: %s\n", folder.c_str(), reason->c_str());
+        return 1;
+    }
+    const djv::AudioCopyResult result =
+        djv::copy_audio_files(plan.copies, folder, [&folder](std::size_t, const djv::AudioCopy& copy) {
+            std::printf("%s -> %s/%s\n", copy.source.c_str(), folder.c_str(), copy.name.c_str());
+            std::fflush(stdout);
+        });
+    if (result.error) std::fprintf(stderr, "djvantorel-cli: copy failed, nothing more copied: %s\n", result.error->c_str());
+    std::printf("copied %zu of %zu files into %s", result.copied, plan.with_path, folder.c_str());
+    if (!plan.missing.empty()) std::printf(" (%zu missing)", plan.missing.size());
+    if (result.error) std::printf(" (stopped by a failed copy)");
+    std::printf("\n");
+    return result.copied == plan.with_path ? 0 : 1;
+}
+
 struct Subcommand {
     const char* name;
     int (*run)(const std::vector<std::string>& args);
@@ -278,6 +338,7 @@ const Subcommand kSubcommands[] = {
     {"keys", run_keys},
     {"rank", run_rank},
     {"match", run_match},
+    {"copy", run_copy},
 };
 
 std::string usage() {

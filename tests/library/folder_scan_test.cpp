@@ -103,14 +103,14 @@ TEST(FolderScan, RecordComesFromFileName) {
     TempDir tmp;
     make_dir(tmp.path() + "/Sub");
     touch(tmp.path() + "/Sub/Daft Punk - One More Time (Radio Edit).MP3");
-    touch(tmp.path() + "/._Song.mp3");
+    touch(tmp.path() + "/.Song.mp3");
 
     Scan scan;
     ASSERT_EQ(scan.run(tmp.path()), 2u);
     const auto& own = scan.database[0];
-    EXPECT_EQ(own.path, tmp.path() + "/._Song.mp3");
+    EXPECT_EQ(own.path, tmp.path() + "/.Song.mp3");
     EXPECT_EQ(own.artist, "Unknown");
-    EXPECT_EQ(own.title, "._Song");
+    EXPECT_EQ(own.title, ".Song");
     EXPECT_EQ(own.search_key, "song");
     const auto& sub = scan.database[1];
     EXPECT_EQ(sub.path, tmp.path() + "/Sub/Daft Punk - One More Time (Radio Edit).MP3");
@@ -118,6 +118,21 @@ TEST(FolderScan, RecordComesFromFileName) {
     EXPECT_EQ(sub.title, "One More Time (Radio Edit)");
     EXPECT_EQ(sub.bpm, "");
     EXPECT_EQ(sub.key, "");
+}
+
+TEST(FolderScan, SkipsTheAppleDoubleTwinsOfAnExfatDrive) {
+    // What macOS leaves on a drive formatted for Windows: a 4 KB "._" twin of
+    // metadata beside every song, in every folder.
+    TempDir tmp;
+    make_dir(tmp.path() + "/House");
+    for (const char* name : {"/Daft Punk - Da Funk.mp3", "/._Daft Punk - Da Funk.mp3", "/House/Robyn - Honey.flac",
+                             "/House/._Robyn - Honey.flac", "/._House"}) {
+        std::ofstream(tmp.path() + name, std::ios::binary) << std::string(4096, '\0');
+    }
+    Scan scan;
+    EXPECT_EQ(scan.run(tmp.path()), 2u);
+    EXPECT_EQ(scan.paths(), (std::vector<std::string>{tmp.path() + "/Daft Punk - Da Funk.mp3",
+                                                      tmp.path() + "/House/Robyn - Honey.flac"}));
 }
 
 struct ExtensionCase {
@@ -139,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExtensionCase{"a.mp3", true}, ExtensionCase{"a.MP3", true},
                       ExtensionCase{"a.Flac", true}, ExtensionCase{"a.m4a", true},
                       ExtensionCase{"a.wav", true}, ExtensionCase{"a.aiff", true},
-                      ExtensionCase{"._Song.mp3", true}, ExtensionCase{"a.aif", false},
+                      ExtensionCase{"._Song.mp3", false}, ExtensionCase{".Song.mp3", true}, ExtensionCase{"a.aif", false},
                       ExtensionCase{"a.ogg", false}, ExtensionCase{"a.mp3.part", false},
                       ExtensionCase{".mp3", false}, ExtensionCase{"mp3", false},
                       ExtensionCase{"a.mp3 ", false}));

@@ -99,6 +99,29 @@ TEST(GigArchive, RefusesWhatIsNotAnArrayOfObjects) {
     }
 }
 
+TEST(GigArchive, SaysWhatIsWrongWithARefusedFile) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "The file is empty."},
+        {" \n", "The file is empty."},
+        {"[{\"id\": ", "The file is not valid JSON: it breaks off after 8 bytes, so it was probably cut short."},
+        {"[{]", "The file is not valid JSON (the error is at byte 3): it may be damaged, or not a gig archive at all."},
+        {"{\"a\": 1}", "The file holds a JSON object, not a list of tracks."},
+        {"42", "The file holds a number, not a list of tracks."},
+        {"[{}, 2, 3]", "Entry 2 of the list is a number, not a track."},
+        {"[[]]", "Entry 1 of the list is a list, not a track."},
+        {"[\"x\"]", "Entry 1 of the list is a text, not a track."},
+    };
+    for (const auto& [text, error] : cases) {
+        const GigArchiveRead read = parse_gig_archive(text);
+        EXPECT_FALSE(read.entries) << text;
+        EXPECT_EQ(read.error, error) << text;
+    }
+    const GigArchiveRead good = parse_gig_archive("[{\"id\": null}]");
+    ASSERT_TRUE(good.entries);
+    EXPECT_EQ(good.entries->size(), 1u);
+    EXPECT_TRUE(good.error.empty());
+}
+
 TEST(GigArchive, RefusesAbsurdNestingWithoutCrashing) {
     const std::size_t depth = 1'000'000;
     const std::string deep = "[{\"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}]";

@@ -43,8 +43,13 @@ GigArchiveRead parse_gig_archive(std::string_view text) {
         doc = ordered_json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refused("The file is empty.");
-        return refused("The file is not valid JSON (it stops making sense at byte " + std::to_string(e.byte) +
-                       "): it may be damaged, cut short, or not a gig archive at all.");
+        // The parser counts bytes from 1 and reports one past the end when
+        // the text breaks off.
+        if (e.byte > text.size())
+            return refused("The file is not valid JSON: it breaks off after " + std::to_string(text.size()) +
+                           " bytes, so it was probably cut short.");
+        return refused("The file is not valid JSON (the error is at byte " + std::to_string(e.byte) +
+                       "): it may be damaged, or not a gig archive at all.");
     }
     if (!doc.is_array())
         return refused("The file holds " + kind_of(doc) + ", not a list of tracks.");
