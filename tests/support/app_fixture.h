@@ -27,6 +27,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", home.path().toUtf8());
+        // Desktop and Downloads follow the home's own folder names.
+        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
         prepare_home();
         window = std::make_unique<QMainWindow>();
         Platform platform = make_real_platform(window.get());
