@@ -1,10 +1,10 @@
 #include "app/dj_vantorel.h"
 
+#include "app/core/file_write.h"
 #include "app/core/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace djv {
 
@@ -62,16 +62,9 @@ bool DJVantorel::save_settings() {
     }
 
     // Written to a temporary file beside the old one and then renamed over
-    // it, so a failed write never leaves a half-written settings file.
-    const std::string text = settings_to_text(settings);
-    QSaveFile out(settings_file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // it, so a failed write (a full disk too) never leaves a half-written
+    // settings file. Only the owner may read it.
+    return !write_file_replacing(settings_file.toStdString(), settings_to_text(settings), 0600);
 }
 
 }  // namespace djv

@@ -3,12 +3,12 @@
 
 #include "app/dj_vantorel.h"
 #include "outputs/core/audio_copy.h"
+#include "app/core/file_write.h"
 #include "outputs/core/m3u.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QSaveFile>
 
 #include <atomic>
 
@@ -40,19 +40,10 @@ void DJVantorel::push_to_vdj() {
                                                       QStringLiteral(".m3u"), QString::fromStdString(folder));
     if (path.isEmpty()) return;
 
-    const std::string text = write_m3u(working_tracklist, platform_eol());
     // Written beside the old playlist and renamed over it: VirtualDJ never
     // finds half a playlist, and a failed write keeps the old one.
-    QSaveFile out(path);
-    bool saved = out.open(QIODevice::WriteOnly);
-    if (saved && out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        saved = false;
-        out.cancelWriting();
-    }
-    if (saved) saved = out.commit();
-    if (!saved) {
-        platform_.dialogs->show_error(QStringLiteral("Error"),
-                                      QStringLiteral("%1: %2").arg(out.errorString(), QDir::toNativeSeparators(path)));
+    if (auto error = write_file_replacing(path.toStdString(), write_m3u(working_tracklist, platform_eol()))) {
+        platform_.dialogs->show_error(QStringLiteral("Error"), QString::fromStdString(*error));
         return;
     }
     platform_.dialogs->show_info(QStringLiteral("Success"),

@@ -1,11 +1,11 @@
 // Saving and loading the working tracklist as a gig archive.
 
 #include "app/dj_vantorel.h"
+#include "app/core/file_write.h"
 #include "outputs/core/gig_archive.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace djv {
 
@@ -16,20 +16,12 @@ const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 void DJVantorel::save_gig() {
     const QString path = platform_.dialogs->save_file(QString(), kJsonFilter, QStringLiteral(".json"));
     if (path.isEmpty()) return;
-    const std::string text = write_gig_archive(working_tracklist);
     // Replaced whole or not at all: a failed write keeps the old archive.
-    QSaveFile out(path);
-    bool saved = out.open(QIODevice::WriteOnly);
-    if (saved && out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        saved = false;
-        out.cancelWriting();
-    }
-    if (saved) saved = out.commit();
-    if (!saved) {
+    if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(working_tracklist))) {
         // The DJ must not leave believing the gig is kept.
         platform_.dialogs->show_error(QStringLiteral("Error"),
-                                      QStringLiteral("The gig archive could not be saved:\n%1\n\n%2")
-                                          .arg(QDir::toNativeSeparators(path), out.errorString()));
+                                      QStringLiteral("The gig archive could not be saved:\n%1")
+                                          .arg(QString::fromStdString(*error)));
     }
 }
 

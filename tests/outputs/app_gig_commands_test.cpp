@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 #include "ui/tracklist_model.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -52,29 +53,73 @@ TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
     EXPECT_TRUE(dialogs->shown_of(DialogKind::info).empty());
 }
 
-TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileChangesNothing) {
+TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {
     dialogs->file_picks.push_back(home_file("empty.json"));
     app->save_gig();
     EXPECT_EQ(read_all(home_file("empty.json")), "[]");
+    EXPECT_TRUE(dialogs->shown_of(DialogKind::error).empty());
 
     app->add_to_working_list("Keep Me");
-    for (const QByteArray& bad : {QByteArray("{\"not\": \"a list\"}"), QByteArray("[1, 2]"), QByteArray("[{\"id\": "),
-                                  QByteArray("\x89PNG\r\n")}) {
+    const auto kept = app->working_tracklist[0].json();
+    const std::pair<QByteArray, QString> bad[] = {
+        {"[{\"id\": \"I1\", \"type\": \"track\", \"orig", "it breaks off after"},
+        {"\x89PNG\r\n", "is not valid JSON"},
+        {"{\"not\": \"a list\"}", "The file holds a JSON object, not a list of tracks."},
+        {"[1, 2]", "Entry 1 of the list is a number, not a track."},
+        {"", "The file is empty."},
+    };
+    for (const auto& [bytes, why] : bad) {
         QFile f(home_file("bad.json"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bad);
+        f.write(bytes);
         f.close();
+        dialogs->shown.clear();
         dialogs->file_picks.push_back(home_file("bad.json"));
         app->load_gig();
-        ASSERT_EQ(app->working_tracklist.size(), 1u) << bad.toStdString();
+        ASSERT_EQ(app->working_tracklist.size(), 1u) << bytes.toStdString();
+        EXPECT_EQ(app->working_tracklist[0].json(), kept);
         EXPECT_EQ(app->tree_model->rowCount(), 1);
+        ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u) << bytes.toStdString();
+        const ShownDialog shown = dialogs->shown_of(DialogKind::error)[0];
+        EXPECT_EQ(shown.title, "Error");
+        EXPECT_TRUE(shown.message.startsWith("The gig archive could not be loaded:\n" + home_file("bad.json") + "\n\n"))
+            << shown.message.toStdString();
+        EXPECT_TRUE(shown.message.contains(why)) << shown.message.toStdString();
+        EXPECT_TRUE(shown.message.endsWith("Your tracklist has not been changed.")) << shown.message.toStdString();
     }
+
+    // A file that cannot be read at all (a folder picked by name).
+    dialogs->shown.clear();
+    QDir().mkpath(home_file("folder.json"));
+    dialogs->file_picks.push_back(home_file("folder.json"));
+    app->load_gig();
+    EXPECT_EQ(app->working_tracklist.size(), 1u);
+    ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u);
+
     // Loading "[]" empties the list; cancelling does nothing.
+    dialogs->shown.clear();
     app->load_gig();
     EXPECT_EQ(app->working_tracklist.size(), 1u);
     dialogs->file_picks.push_back(home_file("empty.json"));
     app->load_gig();
     EXPECT_TRUE(app->working_tracklist.empty());
+    EXPECT_TRUE(dialogs->shown_of(DialogKind::error).empty());
+}
+
+TEST_F(GigArchive, ASaveThatFailsSaysSoAndKeepsTheOldArchive) {
+    app->add_to_working_list("New Song");
+    QFile old(home_file("gig.json"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("[{\"original\": \"Old Song\"}]");
+    old.close();
+    // The chosen folder is gone by the time the file is written.
+    dialogs->file_picks.push_back(home_file("gone/gig.json"));
+    app->save_gig();
+    ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u);
+    EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].title, "Error");
+    EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].message,
+              "The gig archive could not be saved:\nNo such file or directory: '" + home_file("gone/gig.json") + "'");
+    EXPECT_EQ(read_all(home_file("gig.json")), "[{\"original\": \"Old Song\"}]");
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "app/core/file_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace djv {
+
+namespace {
+
+std::string describe(int error, const std::string& path) {
+    return std::string(std::strerror(error)) + ": '" + path + "'";
+}
+
+mode_t new_file_mode() {
+    // The process's umask can only be read by setting it.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::optional<std::string> write_file_replacing(const std::string& path, std::string_view bytes,
+                                                std::optional<unsigned> mode) {
+    if (path.empty() || path.find('\0') != std::string::npos) return describe(EINVAL, path);
+    std::string target = path;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const auto resolved = std::filesystem::weakly_canonical(target, ec);
+        if (ec) return describe(ec.value(), path);
+        target = resolved.string();
+    }
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) return describe(EISDIR, path);
+
+    const std::size_t slash = target.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                       ".djvantorel-save-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return describe(errno, path);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return describe(error, path);
+    };
+
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    const mode_t bits = mode ? static_cast<mode_t>(*mode) : existed ? (old.st_mode & 07777) : new_file_mode();
+    // A file system without Unix permission bits refuses them: no reason to
+    // refuse the file.
+    if (::fchmod(fd, bits) != 0 && errno != EPERM && errno != ENOTSUP) return fail(errno);
+    if (::fsync(fd) != 0 && errno != EINVAL) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return describe(error, path);
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return describe(error, path);
+    }
+    return std::nullopt;
+}
+
+}  // namespace djv

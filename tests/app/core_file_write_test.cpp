@@ -1,0 +1,81 @@
+// Whole-file writes: replaced completely or not at all.
+
+#include "app/core/file_write.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace djv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(WriteFileReplacing, ReplacesWholeKeepsBitsAndFollowsALink) {
+    test::TempDir tmp("djv-write");
+    const std::string file = tmp.file("gig.json");
+    ASSERT_EQ(write_file_replacing(file, "[]"), std::nullopt);
+    EXPECT_EQ(read_file(file), "[]");
+
+    ::chmod(file.c_str(), 0640);
+    ASSERT_EQ(write_file_replacing(file, "[{}]"), std::nullopt);
+    EXPECT_EQ(read_file(file), "[{}]");
+    EXPECT_EQ(mode_of(file), 0640u);
+    ASSERT_EQ(write_file_replacing(file, "x", 0600), std::nullopt);
+    EXPECT_EQ(mode_of(file), 0600u);
+
+    // A playlist kept behind a link: the file it points to gets the text.
+    const std::string link = tmp.file("current.m3u");
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(write_file_replacing(link, "#EXTM3U\n"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(file), "#EXTM3U\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 2);
+}
+
+TEST(WriteFileReplacing, AFullDiskOrAFolderKeepsTheOldFile) {
+    test::TempDir tmp("djv-write");
+    const std::string file = tmp.file("gig.json");
+    ASSERT_EQ(write_file_replacing(file, "old archive"), std::nullopt);
+
+    struct rlimit old_limit;
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old_limit;
+    limit.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const auto error = write_file_replacing(file, std::string(5000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    ::signal(SIGXFSZ, old_handler);
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "File too large: '" + file + "'");
+    EXPECT_EQ(read_file(file), "old archive");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(write_file_replacing(tmp.path(), "x"), "Is a directory: '" + tmp.path() + "'");
+    EXPECT_TRUE(write_file_replacing(tmp.file("no/such/folder/x.json"), "x"));
+}
+
+}  // namespace
+}  // namespace djv

@@ -1,0 +1,275 @@
+// The two exports through their buttons: the VirtualDJ playlist and the
+// audio copies on the Desktop, with real folders as home and Desktop.
+
+#include "support/app_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace djv::test {
+namespace {
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write_all(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Files may grow no larger than `bytes` while it lives: a full disk, as far
+// as any write of this process can tell. Works for root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    struct rlimit old_{};
+    sighandler_t old_handler_ = nullptr;
+};
+
+TracklistEntry linked(const std::string& artist, const std::string& title, const QString& path) {
+    TracklistEntry entry = TracklistEntry::unmatched(artist + " - " + title);
+    entry.set("path", path.toStdString());
+    entry.set("artist", artist);
+    entry.set("title", title);
+    return entry;
+}
+
+using VirtualDjExport = AppFixture;
+
+TEST_F(VirtualDjExport, WritesThePlaylistIntoVirtualDjsFolder) {
+    const QString folder = home_file("Library/Application Support/VirtualDJ/Playlists");
+    app->working_tracklist.push_back(TracklistEntry::matched(
+        "x", {Candidate{LibraryTrack{"Beyoncé", "Halo - Live", "file://localhost/Users/dj/M%C3%BAsica/Halo.mp3", "", "", "k"}, 100}}));
+    app->working_tracklist.push_back(TracklistEntry::unmatched("Missing Song"));
+    app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
+    app->working_tracklist.push_back(linked("Manual", "song.mp3", "/dl/song.mp3"));
+    app->redraw_treeview();
+
+    dialogs->file_picks.push_back(QDir(folder).filePath("wedding"));
+    QTest::mouseClick(button("💾 Export to Virtual DJ (.m3u)"), Qt::LeftButton);
+
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::save_file);
+    EXPECT_EQ(dialogs->shown[0].title, "Save Virtual DJ Playlist");
+    EXPECT_EQ(dialogs->shown[0].initial_dir, folder);
+    EXPECT_EQ(dialogs->shown[0].default_suffix, ".m3u");
+    EXPECT_EQ(dialogs->shown[0].filter, "");
+    const QString written = QDir(folder).filePath("wedding.m3u");
+    EXPECT_EQ(read_all(written), QByteArray("#EXTM3U\n"
+                                            "#EXTINF:0,Beyonc\xC3\xA9 - Halo - Live\n"
+                                            "/Users/dj/M\xC3\xBAsica/Halo.mp3\n"
+                                            "#EXTINF:0,Manual - song.mp3\n"
+                                            "/dl/song.mp3\n"));
+    EXPECT_EQ(dialogs->shown[1].kind, DialogKind::info);
+    EXPECT_EQ(dialogs->shown[1].title, "Success");
+    EXPECT_EQ(dialogs->shown[1].message, "Saved .m3u playlist directly to Virtual DJ:\n" + written);
+}
+
+TEST_F(VirtualDjExport, CancelWritesNothingButTheFolderIsThere) {
+    QTest::mouseClick(button("💾 Export to Virtual DJ (.m3u)"), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(home_file("Library/Application Support/VirtualDJ/Playlists")).isDir());
+    EXPECT_EQ(dialogs->shown.size(), 1u);
+}
+
+TEST_F(VirtualDjExport, AFailedWriteSaysSoAndKeepsTheOldPlaylist) {
+    const QString old_playlist = home_file("old.m3u");
+    write_all(old_playlist, "#EXTM3U\n#EXTINF:0,Keep - Me\n/m/keep.mp3\n");
+    for (int i = 0; i < 50; ++i) app->working_tracklist.push_back(linked("Artist", "Title", "/m/a.mp3"));
+    dialogs->file_picks.push_back(old_playlist);
+    {
+        FileSizeLimit full_disk(64);
+        app->push_to_vdj();
+    }
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
+    EXPECT_EQ(dialogs->shown[1].title, "Error");
+    EXPECT_TRUE(dialogs->shown[1].message.contains(old_playlist)) << dialogs->shown[1].message.toStdString();
+    EXPECT_EQ(read_all(old_playlist), "#EXTM3U\n#EXTINF:0,Keep - Me\n/m/keep.mp3\n");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.m3u"});
+}
+
+TEST_F(VirtualDjExport, AFolderThatCannotBeMadeIsReported) {
+    write_all(home_file("Library"), "a file where a folder should be");
+    app->push_to_vdj();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::error);
+    EXPECT_EQ(dialogs->shown[0].title, "Error");
+    EXPECT_TRUE(dialogs->shown[0].message.startsWith(
+        "The folder could not be created:\n" + home_file("Library/Application Support/VirtualDJ/Playlists") + "\n\n"))
+        << dialogs->shown[0].message.toStdString();
+}
+
+class AudioExport : public AppFixture {
+protected:
+    QString music() const { return home_file("Music"); }
+    QString desktop() const { return home_file("Desktop"); }
+
+    QString song(const QString& name, const QByteArray& bytes = "audio") {
+        const QString path = QDir(music()).filePath(name);
+        write_all(path, bytes);
+        return path;
+    }
+
+    void press_export() { QTest::mouseClick(button("📁 Export AUDIO to Desktop"), Qt::LeftButton); }
+
+    QStringList titles() const {
+        QStringList out;
+        for (const auto& d : dialogs->shown) out << d.title;
+        return out;
+    }
+};
+
+TEST_F(AudioExport, NothingToExportOrNothingFound) {
+    app->working_tracklist.push_back(TracklistEntry::unmatched("Missing"));
+    press_export();
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+    EXPECT_EQ(dialogs->shown[0].title, "Export Error");
+    EXPECT_EQ(dialogs->shown[0].message, "No matched tracks found to export!");
+
+    app->working_tracklist.push_back(linked("A", "B", "/no/such/file.mp3"));
+    press_export();
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
+    EXPECT_EQ(dialogs->shown[1].title, "File Error");
+    EXPECT_EQ(dialogs->shown[1].message,
+              "None of the matched audio files could be found on your hard drive!\n\n"
+              "Are you sure your external drive is plugged in? The paths might be broken.");
+    EXPECT_FALSE(QFileInfo::exists(desktop()));
+}
+
+TEST_F(AudioExport, CopiesNumberedFilesKeepingOriginalsAndSkipsMissingOnes) {
+    const QString a = song("a.mp3", QByteArray(1 << 20, 'a'));
+    const QString b = song("b.flac", "bbb");
+    ::chmod(b.toUtf8().constData(), 0604);
+    app->working_tracklist.push_back(linked("The Band", "First Dance: Live?", a));
+    app->working_tracklist.push_back(linked("Gone", "Away", "/no/such/file.mp3"));
+    app->working_tracklist.push_back(linked("Manual", "b.flac", b));
+    app->working_tracklist.push_back(linked(std::string(200, 'x'), std::string(60, 'y'), a));
+    app->working_tracklist.push_back(TracklistEntry::unmatched("Never Found"));
+    // A link planted where a copy goes is replaced, not written through.
+    const QString gig = QDir(desktop()).filePath("Smith Wedding 614");
+    const QString outside = home_file("outside.txt");
+    write_all(outside, "untouched");
+    QDir().mkpath(gig);
+    ASSERT_TRUE(QFile::link(outside, QDir(gig).filePath("01 - The Band - First Dance Live.mp3")));
+    write_all(QDir(gig).filePath("notes.txt"), "the DJ's own file");
+
+    app->set_status("🟢 Loaded 3 Tracks in Memory", "#3fb950");
+    dialogs->string_answers.push_back(QStringLiteral("Smith Wedding 6/14"));
+    press_export();
+
+    EXPECT_EQ(titles(), (QStringList{"Missing Files", "Export Audio", "Success!"}));
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+    EXPECT_EQ(dialogs->shown[0].message,
+              "Warning: 1 tracks could not be located on your hard drive and will be skipped.");
+    EXPECT_EQ(dialogs->shown[1].message,
+              "What is the name of this Event/Gig?\n\n(We will create a folder on your Desktop with this name and copy "
+              "all the audio files into it)");
+    EXPECT_EQ(dialogs->shown[2].message,
+              "Successfully copied 3 audio files!\n\nThey are safely stored in a folder on your Desktop named:\n"
+              "'Smith Wedding 614'\n\n(A COPY was made, your original files are completely safe. You can delete this "
+              "folder from your desktop after uploading).");
+
+    const QString long_name = "03 - " + QString(183, 'x') + " - " + QString(60, 'y') + ".mp3";
+    QStringList expected{"01 - The Band - First Dance Live.mp3", "02 - Manual - b.flac.flac", long_name, "notes.txt"};
+    expected.sort();
+    EXPECT_EQ(QDir(gig).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    EXPECT_EQ(read_all(QDir(gig).filePath(expected[0])), read_all(a));
+    EXPECT_FALSE(QFileInfo(QDir(gig).filePath(expected[0])).isSymLink());
+    EXPECT_EQ(read_all(outside), "untouched");
+    EXPECT_EQ(read_all(QDir(gig).filePath("notes.txt")), "the DJ's own file");
+    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac.flac")).permissions(),
+              QFileInfo(b).permissions());
+    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac.flac")).lastModified(), QFileInfo(b).lastModified());
+    EXPECT_EQ(read_all(a).size(), 1 << 20);
+
+    // The window is as it was: status text and cursor.
+    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 3 Tracks in Memory");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AudioExport, DotNamesCopyIntoTheDesktopItselfAndCancelMakesNothing) {
+    app->working_tracklist.push_back(linked("A", "B", song("a.mp3")));
+    press_export();  // cancelled
+    EXPECT_FALSE(QFileInfo::exists(desktop()));
+
+    for (const char* name : {"..", ".", "./.", "\\/:*?\"<>|"}) {
+        dialogs->shown.clear();
+        QFile::remove(QDir(desktop()).filePath("01 - A - B.mp3"));
+        dialogs->string_answers.push_back(QString::fromLatin1(name));
+        press_export();
+        EXPECT_TRUE(QFileInfo::exists(QDir(desktop()).filePath("01 - A - B.mp3"))) << name;
+        EXPECT_FALSE(QFileInfo::exists(home_file("01 - A - B.mp3"))) << name;
+        ASSERT_EQ(titles(), QStringList({"Export Audio", "Success!"})) << name;
+        EXPECT_TRUE(dialogs->shown[1].message.contains("named:\n''\n")) << name;
+    }
+}
+
+TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
+    for (const char* n : {"1", "2", "3"})
+        app->working_tracklist.push_back(linked("A", n, song(QStringLiteral("%1.mp3").arg(n), QByteArray(4096, 'x'))));
+    // Something that is no file sits where the second copy must go.
+    QDir().mkpath(QDir(desktop()).filePath("Gig/02 - A - 2.mp3/inside"));
+    dialogs->string_answers.push_back(QStringLiteral("Gig"));
+    press_export();
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error", "Success!"}));
+    EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
+    EXPECT_TRUE(dialogs->shown[1].message.startsWith("An error occurred while copying files:\nIs a directory: '"))
+        << dialogs->shown[1].message.toStdString();
+    EXPECT_TRUE(dialogs->shown[2].message.startsWith("Successfully copied 1 audio files!"));
+    const QDir gig(QDir(desktop()).filePath("Gig"));
+    EXPECT_TRUE(gig.exists("01 - A - 1.mp3"));
+    EXPECT_FALSE(gig.exists("03 - A - 3.mp3"));
+
+    // A disk that fills up half-way: the same two dialogs.
+    dialogs->shown.clear();
+    app->working_tracklist.clear();
+    app->working_tracklist.push_back(linked("A", "small", song("small.mp3", "s")));
+    app->working_tracklist.push_back(linked("A", "big", song("big.mp3", QByteArray(1 << 20, 'b'))));
+    dialogs->string_answers.push_back(QStringLiteral("Full"));
+    {
+        FileSizeLimit full_disk(512 * 1024);
+        press_export();
+    }
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error", "Success!"}));
+    EXPECT_TRUE(dialogs->shown[1].message.contains("File too large")) << dialogs->shown[1].message.toStdString();
+    EXPECT_TRUE(dialogs->shown[2].message.startsWith("Successfully copied 1 audio files!"));
+    EXPECT_EQ(QDir(QDir(desktop()).filePath("Full")).entryList(QDir::Files | QDir::Hidden), QStringList{"01 - A - small.mp3"});
+}
+
+TEST_F(AudioExport, AGigFolderThatCannotBeMadeIsReported) {
+    app->working_tracklist.push_back(linked("A", "B", song("a.mp3")));
+    write_all(desktop(), "a file where the Desktop folder should be");
+    dialogs->string_answers.push_back(QStringLiteral("Gig"));
+    press_export();
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Error"}));
+    EXPECT_TRUE(dialogs->shown[1].message.startsWith("The folder could not be created:\n" + QDir(desktop()).filePath("Gig")))
+        << dialogs->shown[1].message.toStdString();
+}
+
+}  // namespace
+}  // namespace djv::test
