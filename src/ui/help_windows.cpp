@@ -4,11 +4,16 @@
 #include "ui/help_texts.h"
 #include "ui/theme.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace djv {
 
@@ -17,7 +22,10 @@ namespace {
 // A top-level window of its own that belongs to the main window (it closes
 // with it) and is freed when the DJ closes it.
 QWidget* make_help_window(QWidget* owner, const QString& title, int width, int height) {
-    auto* window = new QWidget(owner, Qt::Window);
+    // A dialog window for the window manager and screen readers, but never
+    // modal: the main window stays usable beside it.
+    auto* window = new QDialog(owner);
+    window->setModal(false);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(title);
     window->resize(width, height);
@@ -30,14 +38,15 @@ QWidget* make_help_window(QWidget* owner, const QString& title, int width, int h
     return window;
 }
 
-QPlainTextEdit* make_guide_text(const QString& text, int point_size, int inner_margin) {
-    auto* box = new QPlainTextEdit;
+QTextEdit* make_guide_text(const QString& text, int point_size, int inner_margin) {
+    auto* box = new QTextEdit;
     box->setObjectName(QStringLiteral("guide_text"));
-    box->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: #161b22; color: #c9d1d9; border: none; "
+    box->setStyleSheet(QStringLiteral("QTextEdit { background-color: #161b22; color: #c9d1d9; border: none; "
                                       "font-family: \"%1\"; font-size: %2pt; }")
                            .arg(QString::fromLatin1(kFontFamily))
                            .arg(point_size));
-    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setAcceptRichText(false);
+    box->setLineWrapMode(QTextEdit::WidgetWidth);
     box->setWordWrapMode(QTextOption::WordWrap);
     box->document()->setDocumentMargin(inner_margin);
     box->setPlainText(text);
@@ -53,7 +62,7 @@ QWidget* DJVantorel::show_user_guide() {
     QWidget* window = make_help_window(root, QStringLiteral("DJ Vantorel - User Guide"), 850, 650);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(20, 20, 20, 20);
-    QPlainTextEdit* text = make_guide_text(user_guide_text(), 12, 15);
+    QTextEdit* text = make_guide_text(user_guide_text(), 12, 15);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(text);
     window->show();
@@ -72,7 +81,7 @@ QWidget* DJVantorel::help_tune_my_music() {
     heading->setContentsMargins(0, 15, 0, 15);
     layout->addWidget(heading);
 
-    QPlainTextEdit* text = make_guide_text(tunemymusic_guide_text(), 11, 20);
+    QTextEdit* text = make_guide_text(tunemymusic_guide_text(), 11, 20);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* text_holder = new QWidget;
@@ -82,6 +91,7 @@ QWidget* DJVantorel::help_tune_my_music() {
     layout->addWidget(text_holder, 1);
 
     auto* open = make_button(tunemymusic_button_label(), "Help.TButton", window);
+    open->setAutoDefault(false);
     auto* button_holder = new QWidget;
     auto* button_layout = new QVBoxLayout(button_holder);
     button_layout->setContentsMargins(20, 20, 20, 20);
@@ -89,7 +99,19 @@ QWidget* DJVantorel::help_tune_my_music() {
     layout->addWidget(button_holder);
     QObject::connect(open, &QPushButton::clicked, window, [this]() { open_tune_my_music(); });
 
+    // The guide has no scroll bar: where the fonts at hand set it taller than
+    // the window, the window grows (within the screen) rather than hide the
+    // last steps. Measured once it is shown, with its real fonts and size;
+    // nothing is painted before the event loop turns.
     window->show();
+    window->layout()->activate();
+    text->document()->setTextWidth(text->viewport()->width());
+    const int missing = static_cast<int>(text->document()->size().height()) - text->viewport()->height();
+    if (missing > 0) {
+        int height = window->height() + missing + 2;
+        if (const QScreen* screen = window->screen()) height = std::min(height, screen->availableGeometry().height() - 40);
+        if (height > window->height()) window->resize(window->width(), height);
+    }
     return window;
 }
 

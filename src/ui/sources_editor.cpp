@@ -14,8 +14,9 @@
 
 namespace djv {
 
-SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QWidget(owner, Qt::Window), app_(app) {
+SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QDialog(owner), app_(app) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
     setWindowTitle(QStringLiteral("Edit Online Sources"));
     resize(500, 300);
     setObjectName(QStringLiteral("sources_editor"));
@@ -47,6 +48,9 @@ SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QWidget(owner, Q
     buttons->setSpacing(5);
     auto* add = make_button(QStringLiteral("➕ Add Source"), "Green.TButton", this);
     auto* remove = make_button(QStringLiteral("❌ Remove"), "Red.TButton", this);
+    // Enter in the list must not press a button.
+    add->setAutoDefault(false);
+    remove->setAutoDefault(false);
     buttons->addWidget(add, 1);
     buttons->addWidget(remove, 1);
     layout->addLayout(buttons);

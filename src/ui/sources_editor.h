@@ -2,7 +2,7 @@
 // The window in which the DJ adds and removes online search sources. Every
 // change is saved to the settings file at once.
 
-#include <QWidget>
+#include <QDialog>
 
 class QListWidget;
 
@@ -10,7 +10,8 @@ namespace djv {
 
 class DJVantorel;
 
-class SourcesEditor : public QWidget {
+// A dialog window, but never modal: the main window stays usable beside it.
+class SourcesEditor : public QDialog {
     Q_OBJECT
 public:
     SourcesEditor(DJVantorel& app, QWidget* owner);

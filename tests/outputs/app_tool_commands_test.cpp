@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -420,7 +420,7 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
         if (w->isVisible() && w->windowTitle() == "DJ Vantorel - User Guide") guides << w;
     ASSERT_EQ(guides.size(), 2);
     EXPECT_EQ(guides[0]->size(), QSize(850, 650));
-    auto* text = guides[0]->findChild<QPlainTextEdit*>();
+    auto* text = guides[0]->findChild<QTextEdit*>();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toPlainText(), user_guide_text());
     EXPECT_TRUE(text->toPlainText().startsWith("🎛️ DJ VANTOREL - USER GUIDE\n"));
@@ -439,14 +439,19 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
 
     QWidget* tmm = app->help_tune_my_music();
     EXPECT_EQ(tmm->windowTitle(), "TuneMyMusic Step-by-Step Guide");
-    EXPECT_EQ(tmm->size(), QSize(600, 550));
+    EXPECT_EQ(tmm->width(), 600);
+    EXPECT_GE(tmm->height(), 550);
     ASSERT_TRUE(tmm->findChild<QLabel*>());
     EXPECT_EQ(tmm->findChild<QLabel*>()->text(), "How to Import via TuneMyMusic");
-    auto* guide = tmm->findChild<QPlainTextEdit*>();
+    auto* guide = tmm->findChild<QTextEdit*>();
     ASSERT_TRUE(guide);
     EXPECT_TRUE(guide->isReadOnly());
     EXPECT_TRUE(guide->toPlainText().startsWith("TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error)."));
     EXPECT_EQ(guide->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // All of it shows without scrolling, as far as the screen allows.
+    QTest::qWait(20);
+    const int screen_room = tmm->screen()->availableGeometry().height() - 40;
+    if (tmm->height() < screen_room) EXPECT_LE(guide->document()->size().height(), guide->viewport()->height() + 1);
     auto* open = tmm->findChild<QPushButton*>();
     ASSERT_TRUE(open);
     EXPECT_EQ(button_label(open), "🌐 Open www.tunemymusic.com Now");
