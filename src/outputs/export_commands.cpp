@@ -93,9 +93,9 @@ void DJVantorel::export_audio_files_for_drive() {
     {
         BusyCursor busy;
         const auto show_progress = [&]() {
-            set_status(QStringLiteral("Copying audio files: %1 of %2...").arg(done.load()).arg(total),
-                       QString::fromLatin1(kWorking));
+            lbl_db_status->setText(QStringLiteral("Copying audio files: %1 of %2...").arg(done.load()).arg(total));
         };
+        set_status(QString(), QString::fromLatin1(kWorking));
         show_progress();
         process_pending_events();
         run_while_painting(

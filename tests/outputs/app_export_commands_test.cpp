@@ -7,7 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -259,6 +264,33 @@ TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
     EXPECT_TRUE(dialogs->shown[1].message.contains("File too large")) << dialogs->shown[1].message.toStdString();
     EXPECT_TRUE(dialogs->shown[2].message.startsWith("Successfully copied 1 audio files!"));
     EXPECT_EQ(QDir(QDir(desktop()).filePath("Full")).entryList(QDir::Files | QDir::Hidden), QStringList{"01 - A - small.mp3"});
+}
+
+TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
+    app->working_tracklist.push_back(linked("A", "B", song("a.mp3")));
+    app->redraw_treeview();
+    std::atomic<int> ticks{0};
+    bool closed = true;
+    app->run_while_painting(
+        [&]() {
+            // Holds the work until the window has ticked a few times.
+            for (int i = 0; i < 500 && ticks < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        [&]() {
+            if (++ticks != 2) return;
+            // A click, a key and closing the window meanwhile come to nothing.
+            QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
+            QTest::keyClick(app->tree, Qt::Key_A, Qt::ControlModifier);
+            closed = window->close();
+        });
+    EXPECT_GE(ticks.load(), 3);
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_TRUE(app->selected_rows().empty());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+    // Afterwards everything answers again.
+    QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
+    EXPECT_EQ(dialogs->shown.size(), 1u);
 }
 
 TEST_F(AudioExport, AGigFolderThatCannotBeMadeIsReported) {
