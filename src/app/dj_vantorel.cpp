@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QPointer>
+#include <QWidget>
 #include <QScreen>
 #include <QTimer>
 
@@ -101,13 +102,16 @@ namespace {
 
 // While a background job runs: drops clicks and keys (so that no command
 // starts in the middle of another, and none is queued to run after it) and
-// keeps the main window from being closed.
+// turns a request to close the main window into a call of `on_close`.
 class BusyInputFilter : public QObject {
 public:
-    explicit BusyInputFilter(QObject* main_window) : main_window_(main_window) {
+    BusyInputFilter(QObject* main_window, std::function<void()> on_close)
+        : main_window_(main_window), on_close_(std::move(on_close)) {
         qApp->installEventFilter(this);
     }
     ~BusyInputFilter() override { qApp->removeEventFilter(this); }
+
+    bool close_requested() const { return close_requested_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -125,6 +129,10 @@ protected:
         case QEvent::Close:
             if (watched != main_window_) return false;
             event->ignore();
+            if (!close_requested_) {
+                close_requested_ = true;
+                if (on_close_) on_close_();
+            }
             return true;
         default:
             return false;
@@ -133,12 +141,21 @@ protected:
 
 private:
     QObject* main_window_;
+    std::function<void()> on_close_;
+    bool close_requested_ = false;
 };
 
 }  // namespace
 
-void DJVantorel::run_while_painting(const std::function<void()>& work, const std::function<void()>& tick) {
-    BusyInputFilter busy(root);
+bool DJVantorel::run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
+                                    const std::function<void()>& on_close) {
+    BusyInputFilter busy(root, on_close);
+    // Controls reached without the mouse or keyboard (a screen reader's
+    // "press") must not start a command meanwhile either.
+    QWidget* content = root->centralWidget();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (content) content->setEnabled(false);
+
     QEventLoop loop;
     std::atomic<bool> done{false};
     QTimer ticker;
@@ -158,6 +175,10 @@ void DJVantorel::run_while_painting(const std::function<void()>& work, const std
     worker.join();
     ticker.stop();
     if (tick) tick();
+
+    if (content) content->setEnabled(true);
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+    return busy.close_requested();
 }
 
 }  // namespace djv

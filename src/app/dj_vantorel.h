@@ -160,9 +160,13 @@ public:
     // while keeping user input blocked.
     ProgressTick paint_tick();
     // Runs `work` on a worker thread while this thread keeps the window
-    // painted and calls `tick` about ten times a second. Clicks and keys
-    // meanwhile are dropped, and the window stays open until the work is done.
-    void run_while_painting(const std::function<void()>& work, const std::function<void()>& tick);
+    // painted and calls `tick` about twenty times a second. Clicks and keys
+    // meanwhile are dropped. Closing the main window meanwhile calls
+    // `on_close` (to cut the work short) and waits for the work; the result
+    // tells whether the DJ asked to close, so that the caller can close the
+    // window once it is done.
+    bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
+                            const std::function<void()>& on_close = {});
     Platform& platform() { return platform_; }
 
 private:

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 
@@ -89,7 +92,9 @@ void DJVantorel::export_audio_files_for_drive() {
     const QString old_colour = lbl_db_status->property("djvFg").toString();
     const std::size_t total = plan.copies.size();
     std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
     AudioCopyResult result;
+    bool closing = false;
     {
         BusyCursor busy;
         const auto show_progress = [&]() {
@@ -98,11 +103,24 @@ void DJVantorel::export_audio_files_for_drive() {
         set_status(QString(), QString::fromLatin1(kWorking));
         show_progress();
         process_pending_events();
-        run_while_painting(
-            [&]() { result = copy_audio_files(plan.copies, folder, [&done](std::size_t n, const AudioCopy&) { done = n; }); },
-            show_progress);
+        closing = run_while_painting(
+            [&]() {
+                result = copy_audio_files(
+                    plan.copies, folder, [&done](std::size_t n, const AudioCopy&) { done = n; }, &stop);
+            },
+            show_progress,
+            // Closing the window ends the copying at the next chunk.
+            [&stop]() { stop = true; });
     }
     set_status(old_status, old_colour);
+    if (closing) {
+        // The DJ is leaving: what was copied stays, and the window closes
+        // without any more questions.
+        QTimer::singleShot(0, root, [window = QPointer<QMainWindow>(root)]() {
+            if (window) window->close();
+        });
+        return;
+    }
 
     if (result.error) {
         platform_.dialogs->show_error(

@@ -74,7 +74,7 @@ public:
         if (!gdbus.isEmpty()) {
             const ProcessResult shown = processes_->run(
                 gdbus, {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
-                        QStringLiteral("10"), QStringLiteral("--dest"), QStringLiteral("org.freedesktop.FileManager1"),
+                        QStringLiteral("5"), QStringLiteral("--dest"), QStringLiteral("org.freedesktop.FileManager1"),
                         QStringLiteral("--object-path"), QStringLiteral("/org/freedesktop/FileManager1"),
                         QStringLiteral("--method"), QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
                         QStringLiteral("['%1']").arg(QString::fromLatin1(uri)), QString()});
@@ -82,7 +82,7 @@ public:
         }
         const QString opener = processes_->find_program({QStringLiteral("xdg-open")});
         if (opener.isEmpty()) return false;
-        return processes_->run(opener, {QFileInfo(file).absolutePath()}).started;
+        return processes_->start_detached(opener, {QFileInfo(file).absolutePath()});
 #endif
     }
 

@@ -92,6 +92,9 @@ public:
     // The child is terminated when the returned object goes, and on Linux
     // also when this program ends in any other way.
     virtual std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) = 0;
+    // Starts a tool that lives on by itself (output discarded), without
+    // waiting for it. False when it cannot start.
+    virtual bool start_detached(const QString& program, const QStringList& args) = 0;
     // The first of `names` found on PATH, or empty.
     virtual QString find_program(const QStringList& names) = 0;
 };
@@ -118,9 +121,10 @@ public:
     // Linux: the first of ffplay, mpv and gst-play-1.0 found on PATH.
     // macOS: afplay. Windows: the file's default application.
     virtual PlayerStart play(const QString& path) = 0;
-    // Linux: the file manager's ShowItems over D-Bus (gdbus), else the
-    // folder opened with xdg-open. macOS: open -R. Windows: explorer
-    // /select,. Waits for the tool; false when none could be started.
+    // Linux: the file manager's ShowItems over D-Bus (gdbus, waited for),
+    // else the folder opened with xdg-open (not waited for: without a
+    // desktop it may run the file manager itself). macOS: open -R. Windows:
+    // explorer /select,. False when no tool could be started.
     virtual bool reveal(const QString& path) = 0;
 };
 

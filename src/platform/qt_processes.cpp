@@ -71,6 +71,16 @@ public:
         return std::make_unique<QtRunningProcess>(std::move(process));
     }
 
+    bool start_detached(const QString& program, const QStringList& args) override {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(args);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        return process.startDetached();
+    }
+
     QString find_program(const QStringList& names) override {
         for (const QString& name : names) {
             const QString path = QStandardPaths::findExecutable(name);

@@ -105,12 +105,15 @@ void DJVantorel::assign_file_from_apple_music() {
     platform_.clipboard->set_text(QString::fromStdString(entry->text_or_empty("original")));
     process_pending_events();
 
+    // Events run while the dialog is open: the entry is found again by its
+    // identifier afterwards, not by a pointer or a row number.
+    const std::optional<std::string> id = entry->id();
     const QString file = platform_.dialogs->open_file(QString(), QString(), platform_.environment->home_dir());
-    if (file.isEmpty()) return;
-    // The dialog ran an event loop: find the entry again rather than trust
-    // a pointer into the list.
-    entry = entry_for_row(rows.front());
-    if (!entry) return;
+    if (file.isEmpty() || !id) return;
+    const auto found = std::find_if(working_tracklist.begin(), working_tracklist.end(),
+                                    [&id](const TracklistEntry& e) { return e.id() == id; });
+    if (found == working_tracklist.end()) return;
+    entry = &*found;
 
     entry->set("path", file.toStdString());
     entry->set("artist", "Manual");
@@ -120,8 +123,8 @@ void DJVantorel::assign_file_from_apple_music() {
     redraw_treeview();
 
     // The linked row is selected where it now stands, without scrolling.
-    const auto id = working_tracklist[moved_to].id();
-    const int row = id ? tree_model->row_of_id(QString::fromStdString(*id)) : -1;
+    const auto new_id = working_tracklist[moved_to].id();
+    const int row = new_id ? tree_model->row_of_id(QString::fromStdString(*new_id)) : -1;
     if (row >= 0)
         tree->selectionModel()->select(tree_model->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

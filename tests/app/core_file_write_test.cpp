@@ -1,12 +1,11 @@
 // Whole-file writes: replaced completely or not at all.
 
 #include "app/core/file_write.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,15 +57,11 @@ TEST(WriteFileReplacing, AFullDiskOrAFolderKeepsTheOldFile) {
     const std::string file = tmp.file("gig.json");
     ASSERT_EQ(write_file_replacing(file, "old archive"), std::nullopt);
 
-    struct rlimit old_limit;
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = old_limit;
-    limit.rlim_cur = 100;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const auto error = write_file_replacing(file, std::string(5000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    ::signal(SIGXFSZ, old_handler);
+    std::optional<std::string> error;
+    {
+        test::FileSizeLimit full_disk(100);
+        error = write_file_replacing(file, std::string(5000, 'x'));
+    }
 
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "File too large: '" + file + "'");

@@ -2,6 +2,7 @@
 // audio copies on the Desktop, with real folders as home and Desktop.
 
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <chrono>
 #include <thread>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace djv::test {
@@ -32,27 +31,6 @@ void write_all(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
 }
-
-// Files may grow no larger than `bytes` while it lives: a full disk, as far
-// as any write of this process can tell. Works for root too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit old_{};
-    sighandler_t old_handler_ = nullptr;
-};
 
 TracklistEntry linked(const std::string& artist, const std::string& title, const QString& path) {
     TracklistEntry entry = TracklistEntry::unmatched(artist + " - " + title);
@@ -287,6 +265,20 @@ TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_TRUE(app->selected_rows().empty());
     EXPECT_FALSE(closed);
+    EXPECT_TRUE(window->isVisible());
+
+    // Closing meanwhile asks the work to stop and is told to the caller.
+    bool stop_asked = false;
+    const bool close_asked = app->run_while_painting(
+        [&]() {
+            for (int i = 0; i < 500 && !stop_asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        [&]() {
+            if (!stop_asked) window->close();
+        },
+        [&]() { stop_asked = true; });
+    EXPECT_TRUE(stop_asked);
+    EXPECT_TRUE(close_asked);
     EXPECT_TRUE(window->isVisible());
     // Afterwards everything answers again.
     QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);

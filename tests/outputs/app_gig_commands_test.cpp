@@ -1,4 +1,5 @@
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 #include "ui/tracklist_model.h"
 
 #include <QDir>
@@ -107,19 +108,32 @@ TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {
 }
 
 TEST_F(GigArchive, ASaveThatFailsSaysSoAndKeepsTheOldArchive) {
-    app->add_to_working_list("New Song");
+    for (int i = 0; i < 20; ++i) app->add_to_working_list("New Song " + std::to_string(i), false);
     QFile old(home_file("gig.json"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("[{\"original\": \"Old Song\"}]");
     old.close();
-    // The chosen folder is gone by the time the file is written.
-    dialogs->file_picks.push_back(home_file("gone/gig.json"));
-    app->save_gig();
+
+    // The disk fills up while the archive is written over the old one.
+    dialogs->file_picks.push_back(home_file("gig.json"));
+    {
+        FileSizeLimit full_disk(256);
+        app->save_gig();
+    }
     ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u);
     EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].title, "Error");
     EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].message,
-              "The gig archive could not be saved:\nNo such file or directory: '" + home_file("gone/gig.json") + "'");
+              "The gig archive could not be saved:\nFile too large: '" + home_file("gig.json") + "'");
     EXPECT_EQ(read_all(home_file("gig.json")), "[{\"original\": \"Old Song\"}]");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"gig.json"});
+
+    // A folder that is gone by the time the file is written.
+    dialogs->shown.clear();
+    dialogs->file_picks.push_back(home_file("gone/gig.json"));
+    app->save_gig();
+    ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u);
+    EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].message,
+              "The gig archive could not be saved:\nNo such file or directory: '" + home_file("gone/gig.json") + "'");
 }
 
 }  // namespace

@@ -381,12 +381,15 @@ TEST_F(ToolCommands, RevealAsksTheFileManagerOrOpensTheFolder) {
     EXPECT_TRUE(args.contains("org.freedesktop.FileManager1.ShowItems"));
     EXPECT_TRUE(args.contains("['file://" + home.path().toUtf8() + "/My%20Music/It%27s%20100%25.mp3']"))
         << read_all(gdbus_args).toStdString();
-    // The file manager did not answer: its folder is opened instead.
+    // The file manager did not answer: its folder is opened instead, by a
+    // tool that is not waited for.
+    for (int i = 0; i < 500 && read_all(opened).isEmpty(); ++i) QTest::qWait(10);
     EXPECT_EQ(read_all(opened), home_file("My Music").toUtf8() + "\n");
 
     QFile::remove(opened);
     tool("gdbus", "exit 0\n");
     app->reveal_in_finder();
+    QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(opened));
 }
 

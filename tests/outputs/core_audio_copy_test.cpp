@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -222,6 +224,30 @@ TEST_F(AudioCopyFiles, AVanishedSourceStopsTheCopyingAndKeepsWhatWasCopied) {
     EXPECT_EQ(progress, std::vector<std::size_t>{1});
     EXPECT_TRUE(fs::exists(gig + "/0a.mp3"));
     EXPECT_FALSE(fs::exists(gig + "/0c.mp3"));
+}
+
+TEST_F(AudioCopyFiles, APipeOrADeviceIsRefusedAtOnce) {
+    const std::string pipe = music + "/song.mp3";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    EXPECT_EQ(copy_audio_file(pipe, gig, "01 - A - B.mp3"), "Not a regular file: '" + pipe + "'");
+    EXPECT_EQ(copy_audio_file("/dev/zero", gig, "02 - A - B.mp3"), "Not a regular file: '/dev/zero'");
+    EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 0);
+}
+
+TEST_F(AudioCopyFiles, AStopRequestEndsTheCopyingLeavingNoHalfFile) {
+    write_file(music + "/a.mp3", std::string(3 << 20, 'a'));
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(copy_audio_file(music + "/a.mp3", gig, "01.mp3", &stop),
+              std::string(std::strerror(ECANCELED)) + ": '" + gig + "/01.mp3'");
+    EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 0);
+
+    stop = false;
+    std::vector<AudioCopy> copies{{music + "/a.mp3", "01.mp3"}, {music + "/a.mp3", "02.mp3"}};
+    const AudioCopyResult result = copy_audio_files(
+        copies, gig, [&stop](std::size_t, const AudioCopy&) { stop = true; }, &stop);
+    EXPECT_EQ(result.copied, 1u);
+    EXPECT_TRUE(result.error);
+    EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 1);
 }
 
 TEST_F(AudioCopyFiles, MakeFolderCreatesParentsAndExplainsAFailure) {

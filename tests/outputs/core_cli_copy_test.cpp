@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace djv::test {
 namespace {
 
@@ -67,6 +69,18 @@ TEST_F(CliCopy, MissingFilesAndFailedCopiesGiveStatusOne) {
 
     write_gig(ordered_json::array({ordered_json{{"type", "track"}, {"path", nullptr}}}));
     EXPECT_EQ(run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")}).exit_code, 1);
+}
+
+TEST_F(CliCopy, APipeInTheGigEndsTheCopyingInsteadOfHangingIt) {
+    write("music/a.mp3", "aaa");
+    ASSERT_EQ(::mkfifo(path("music/b.mp3").c_str(), 0644), 0);
+    write("music/c.mp3", "ccc");
+    write_gig(ordered_json::array({track("A", "1", path("music/a.mp3")), track("B", "2", path("music/b.mp3")),
+                                   track("C", "3", path("music/c.mp3"))}));
+    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Not a regular file: '" + path("music/b.mp3") + "'"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("copied 1 of 3 files"), std::string::npos) << run.out;
 }
 
 TEST_F(CliCopy, DefaultsToTheDesktopAndNeverLeavesIt) {

@@ -237,6 +237,24 @@ TEST_F(EditingCommands, ManualLinkPutsTheRequestOnTheClipboardAndLinksTheChosenF
     EXPECT_EQ(app->working_tracklist[0].json(), before);
 }
 
+TEST_F(EditingCommands, ALinkedRowIsSelectedWhereItNowStands) {
+    fill();
+    // A matched entry linked by hand moves behind the other matched one.
+    select({0});
+    dialogs->file_picks.push_back(home_file("Da Funk (Live).mp3"));
+    app->assign_file_from_apple_music();
+    EXPECT_EQ(cell(0, 6), "Robyn - Honey");
+    EXPECT_EQ(cell(1, 6), "01. Daft Punk - Da Funk");
+    EXPECT_EQ(cell(1, 1), "⚠️ MANUAL");
+    EXPECT_EQ(selected(), std::vector<int>{1});
+    EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - Da Funk");
+    EXPECT_EQ(app->lbl_match_title->text(), "Da Funk (Live).mp3");
+    // A re-linked match keeps its old tempo, key, score and alternatives.
+    const TracklistEntry& relinked = app->working_tracklist[1];
+    EXPECT_EQ(relinked.match_score(), 100);
+    EXPECT_EQ(relinked.possible_matches().size(), 1u);
+}
+
 TEST_F(EditingCommands, ADoubleClickLinksTheRowItHitAndABlockedRowStaysBlocked) {
     fill();
     const QString file = home_file("macarena.mp3");

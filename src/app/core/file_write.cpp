@@ -18,10 +18,14 @@ std::string describe(int error, const std::string& path) {
 }
 
 mode_t new_file_mode() {
-    // The process's umask can only be read by setting it.
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666 & ~mask;
+    // The process's umask can only be read by setting it: done once, while
+    // the program starts its first save, not each time.
+    static const mode_t mode = []() {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ std::optional<std::string> make_folder(const std::string& folder) {
 }
 
 std::optional<std::string> copy_audio_file(const std::string& source, const std::string& folder,
-                                           const std::string& name) {
+                                           const std::string& name, const std::atomic<bool>* stop) {
     std::string target = folder;
     if (target.empty() || target.back() != '/') target.push_back('/');
     target += name;
@@ -173,12 +173,17 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
     if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
         return describe(EINVAL, target);
 
+    // Opened without waiting, so that a named pipe cannot stall the copy
+    // before it is seen for what it is; only plain files are copied (a pipe
+    // or a device would never end).
     Fd in;
-    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    in.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in.fd < 0) return describe(errno, source);
     struct stat st;
     if (::fstat(in.fd, &st) != 0) return describe(errno, source);
     if (S_ISDIR(st.st_mode)) return describe(EISDIR, source);
+    if (!S_ISREG(st.st_mode)) return "Not a regular file: '" + source + "'";
+    ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
     std::string temp = target.substr(0, target.size() - name.size()) + ".djvantorel-copy-XXXXXX";
     Fd out;
@@ -192,6 +197,7 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
 
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        if (stop && stop->load()) return fail(ECANCELED, target);
         const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
         if (n == 0) break;
         if (n < 0) {
@@ -203,7 +209,11 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
     // Bits and times are kept where the file system can hold them; a stick
     // formatted for Windows takes the music but has no Unix permission bits.
     (void)::fchmod(out.fd, st.st_mode & 07777);
+#ifdef __APPLE__
+    const struct timespec times[2] = {st.st_atimespec, st.st_mtimespec};
+#else
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
+#endif
     (void)::futimens(out.fd, times);
     if (::close(out.release()) != 0) {
         const int error = errno;
@@ -219,10 +229,11 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
 }
 
 AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std::string& folder,
-                                 const std::function<void(std::size_t, const AudioCopy&)>& on_copied) {
+                                 const std::function<void(std::size_t, const AudioCopy&)>& on_copied,
+                                 const std::atomic<bool>* stop) {
     AudioCopyResult result;
     for (const AudioCopy& copy : copies) {
-        if (auto error = copy_audio_file(copy.source, folder, copy.name)) {
+        if (auto error = copy_audio_file(copy.source, folder, copy.name, stop)) {
             result.error = std::move(error);
             break;
         }

@@ -5,6 +5,7 @@
 
 #include "app/core/records.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -65,9 +66,11 @@ std::optional<std::string> make_folder(const std::string& folder);
 // and then renamed onto the name, so an earlier file of that name is
 // replaced whole, a link of that name is replaced rather than written
 // through, and a failed copy leaves no half-written file behind. A folder of
-// that name makes the copy fail. nullopt on success, otherwise the reason.
+// that name makes the copy fail, and so does a source that is no plain file
+// (a named pipe, a device). Setting `stop` ends a copy between two chunks as
+// a failure. nullopt on success, otherwise the reason.
 std::optional<std::string> copy_audio_file(const std::string& source, const std::string& folder,
-                                           const std::string& name);
+                                           const std::string& name, const std::atomic<bool>* stop = nullptr);
 
 struct AudioCopyResult {
     std::size_t copied = 0;
@@ -78,6 +81,7 @@ struct AudioCopyResult {
 // each copy `on_copied` is told how many are done. Safe to run off the
 // user-interface thread: it touches nothing but the files.
 AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std::string& folder,
-                                 const std::function<void(std::size_t copied, const AudioCopy&)>& on_copied = {});
+                                 const std::function<void(std::size_t copied, const AudioCopy&)>& on_copied = {},
+                                 const std::atomic<bool>* stop = nullptr);
 
 }  // namespace djv

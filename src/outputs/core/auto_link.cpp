@@ -49,8 +49,12 @@ std::optional<std::vector<RecentDownload>> list_recent_downloads(const std::stri
             struct stat st;
             if (::stat(path.c_str(), &st) != 0) return std::nullopt;
             if (S_ISDIR(st.st_mode)) continue;
-            const std::int64_t mtime_ns =
-                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+#ifdef __APPLE__
+            const struct timespec& mtime = st.st_mtimespec;
+#else
+            const struct timespec& mtime = st.st_mtim;
+#endif
+            const std::int64_t mtime_ns = static_cast<std::int64_t>(mtime.tv_sec) * 1'000'000'000LL + mtime.tv_nsec;
             if (mtime_ns <= limit_ns) continue;
             found.push_back(RecentDownload{path, clean_search_key(name), name});
         }
