@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace djv {
 
 namespace {
@@ -82,20 +84,30 @@ void DJVantorel::search_custom_source() {
                                      .arg(source_name, clean_req));
 }
 
+namespace {
+
+// The file of the first selected row's entry, when it has one that exists.
+std::optional<QString> selected_file(DJVantorel& app) {
+    const std::vector<int> rows = app.selected_rows();
+    if (rows.empty()) return std::nullopt;
+    const TracklistEntry* entry = app.entry_for_row(rows.front());
+    if (!entry || !entry->is_linked()) return std::nullopt;
+    const QString path = QString::fromStdString(*entry->path());
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
 void DJVantorel::toggle_audio_preview() {
     if (audio_process) {
         audio_process->terminate();
         audio_process.reset();
         return;
     }
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty()) return;
-    const TracklistEntry* entry = entry_for_row(rows.front());
-    if (!entry || !entry->is_linked()) return;
-    const QString path = QString::fromStdString(*entry->path());
-    if (!QFileInfo::exists(path)) return;
-
-    PlayerStart started = platform_.media->play(path);
+    const std::optional<QString> path = selected_file(*this);
+    if (!path) return;
+    PlayerStart started = platform_.media->play(*path);
     if (!started.error.isEmpty()) {
         platform_.dialogs->show_error(QStringLiteral("Audio Error"), QStringLiteral("Could not play audio.\n%1").arg(started.error));
         return;
@@ -104,13 +116,7 @@ void DJVantorel::toggle_audio_preview() {
 }
 
 void DJVantorel::reveal_in_finder() {
-    const std::vector<int> rows = selected_rows();
-    if (rows.empty()) return;
-    const TracklistEntry* entry = entry_for_row(rows.front());
-    if (!entry || !entry->is_linked()) return;
-    const QString path = QString::fromStdString(*entry->path());
-    if (!QFileInfo::exists(path)) return;
-    platform_.media->reveal(path);
+    if (const std::optional<QString> path = selected_file(*this)) platform_.media->reveal(*path);
 }
 
 void DJVantorel::copy_all_tracks_to_clipboard() {

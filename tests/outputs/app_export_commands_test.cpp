@@ -2,6 +2,7 @@
 // audio copies on the Desktop, with real folders as home and Desktop.
 
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "support/file_size_limit.h"
 
 #include <QApplication>
@@ -30,14 +31,6 @@ void write_all(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
-}
-
-TracklistEntry linked(const std::string& artist, const std::string& title, const QString& path) {
-    TracklistEntry entry = TracklistEntry::unmatched(artist + " - " + title);
-    entry.set("path", path.toStdString());
-    entry.set("artist", artist);
-    entry.set("title", title);
-    return entry;
 }
 
 using VirtualDjExport = AppFixture;

@@ -3,6 +3,7 @@
 // on the clipboard, and the help windows.
 
 #include "support/app_fixture.h"
+#include "support/entries.h"
 #include "ui/help_texts.h"
 #include "ui/sources_editor.h"
 #include "ui/tracklist_model.h"
@@ -47,14 +48,6 @@ void write_all(const QString& path, const QByteArray& bytes) {
 QByteArray read_all(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-TracklistEntry linked(const std::string& artist, const std::string& title, const QString& path) {
-    TracklistEntry entry = TracklistEntry::unmatched(artist + " - " + title);
-    entry.set("path", path.toStdString());
-    entry.set("artist", artist);
-    entry.set("title", title);
-    return entry;
 }
 
 class ToolCommands : public AppFixture {
