@@ -22,11 +22,10 @@ LibraryTrack track_from_file(const std::string& folder, const std::string& file_
 // record per new audio file. Gives the number added. `root` itself may be a
 // link. Only regular files count; a link to a regular file counts as that
 // file under the link's own path. Names beginning with "._" (the metadata
-// twins macOS leaves on Windows-formatted drives) are not files of the
-// library. Paths are `root` as given, then the folder
-// names and the file name, each after one "/" (none added after a `root`
-// that already ends with one); their bytes are the file system's, valid
-// UTF-8 or not.
+// twins macOS leaves on Windows-formatted drives) are not library files.
+// Paths are `root` as given, then the folder names and the file name, each
+// after one "/" (none added after a `root` that already ends with one);
+// their bytes are the file system's, valid UTF-8 or not.
 std::size_t scan_folder_into(const std::string& root, LibrarySink& sink);
 
 }  // namespace djv
