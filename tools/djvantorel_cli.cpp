@@ -5,6 +5,7 @@
 //   djvantorel-cli match [--folder DIR] [--lexicon DB] [--vdj XML] [--dnp FILE]
 //                        --requests FILE|- [--gig OUT.json] [--m3u OUT.m3u]
 //   djvantorel-cli copy --gig ARCHIVE.json --name NAME [--to FOLDER]
+//   djvantorel-cli extract --csv FILE | --pdf FILE
 //
 // keys and rank: without TEXT / REQUEST arguments each line of standard input
 // is read as one JSON string, and every result is one line of JSON on
@@ -12,7 +13,9 @@
 // a folder named NAME below FOLDER (the Desktop folder by default), one line
 // per copied file and a summary; exit status 1 when files were missing or a
 // copy failed. Exit status 0 on success, 2 on bad usage or unreadable input
-// (one line on standard error).
+// (one line on standard error). extract prints the request lines of a file,
+// one per line, exactly as intake receives them; exit status 1 when it has
+// none.
 
 #include "app/core/json_form.h"
 #include "app/core/tracklist_view.h"
@@ -22,10 +25,15 @@
 #include "matching/intake.h"
 #include "matching/ranking.h"
 #include "matching/search_key.h"
+#include "importers/core/csv_import.h"
+#include "importers/core/pdf_import.h"
+#include "importers/core/utf8.h"
 #include "outputs/core/audio_copy.h"
 #include "outputs/core/gig_archive.h"
 #include "outputs/core/m3u.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -329,6 +337,46 @@ int run_copy(const std::vector<std::string>& args) {
     return result.copied == plan.with_path ? 0 : 1;
 }
 
+// The text a PDF reads as, through the same tool as the window.
+std::string pdf_text(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) throw UsageError("cannot read PDF: " + file);
+    const djv::TextTool tool = djv::pdf_text_tool(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString());
+    const QString program = QStandardPaths::findExecutable(QString::fromStdString(tool.program));
+    if (program.isEmpty()) throw UsageError(tool.program + " is not installed: install " + tool.install_hint);
+    QStringList args;
+    for (const std::string& a : tool.args) args << QString::fromStdString(a);
+    QProcess process;
+    process.start(program, args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        // One line on standard error: the tool's last word is its most telling.
+        const QStringList said = QString::fromUtf8(process.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+        throw UsageError("cannot read PDF: " + file + ": " +
+                         (said.last().isEmpty() ? tool.program + " failed" : said.last().trimmed().toStdString()));
+    }
+    const QByteArray out = process.readAllStandardOutput();
+    std::string text(out.constData(), static_cast<std::size_t>(out.size()));
+    if (!djv::is_valid_utf8(text)) throw UsageError("cannot read PDF: " + file + ": its text is not valid UTF-8");
+    return text;
+}
+
+// The readers without the window: the request lines of one file.
+int run_extract(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw UsageError("extract takes one of --csv FILE or --pdf FILE");
+    const std::string& kind = args[0];
+    const std::string& file = args[1];
+    std::vector<std::string> lines;
+    if (kind == "--csv") lines = djv::csv_request_lines(read_text(file, "CSV file")).lines;
+    else if (kind == "--pdf") lines = djv::pdf_request_lines(pdf_text(file));
+    else throw UsageError("unknown argument for extract: " + kind);
+    for (const std::string& line : lines) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    return lines.empty() ? 1 : 0;
+}
+
 struct Subcommand {
     const char* name;
     int (*run)(const std::vector<std::string>& args);
@@ -339,6 +387,7 @@ const Subcommand kSubcommands[] = {
     {"rank", run_rank},
     {"match", run_match},
     {"copy", run_copy},
+    {"extract", run_extract},
 };
 
 std::string usage() {

@@ -1,5 +1,5 @@
 // Commands that are wired to the window already and whose work arrives with
-// their own features: the web and file readers, and Spotify. Until then each
+// their own features: the web page readers, and Spotify. Until then each
 // one leaves everything as it is.
 
 #include "app/dj_vantorel.h"
@@ -11,9 +11,6 @@ void DJVantorel::fetch_youtube_playlist(const std::string&) {}
 void DJVantorel::fetch_spotify_playlist_from_url(const std::string&) {}
 void DJVantorel::fetch_tunemymusic_url(const std::string&) {}
 void DJVantorel::fetch_generic_web_playlist(const std::string&) {}
-void DJVantorel::process_pdf_file(const std::string&) {}
-void DJVantorel::import_dji_csv() {}
-void DJVantorel::import_pdf() {}
 
 // Spotify.
 void DJVantorel::export_direct_spotify() {}

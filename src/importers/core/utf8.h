@@ -1,0 +1,16 @@
+#pragma once
+// Checking UTF-8 in files from outside, by the strict rules: no overlong
+// forms, no encoded surrogates, nothing beyond U+10FFFF.
+
+#include <cstddef>
+#include <string_view>
+
+namespace djv {
+
+// Length of the valid UTF-8 sequence that begins at `i`, or 0 when the byte
+// there does not begin one.
+std::size_t valid_utf8_sequence(std::string_view s, std::size_t i);
+
+bool is_valid_utf8(std::string_view s);
+
+}  // namespace djv

@@ -1,0 +1,68 @@
+// Request files: CSV exports and client PDFs.
+
+#include "app/dj_vantorel.h"
+#include "importers/core/csv_import.h"
+#include "importers/core/pdf_import.h"
+#include "importers/core/utf8.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace djv {
+
+void DJVantorel::import_dji_csv() {
+    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("CSV Files (*.csv)"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        platform_.dialogs->show_error(QStringLiteral("CSV Error"),
+                                      QStringLiteral("Could not read CSV:\n%1").arg(file.errorString()));
+        return;
+    }
+    // Every row is read before anything is taken in.
+    const CsvRequests requests = csv_request_lines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!requests.has_rows) return;
+    for (const std::string& line : requests.lines) add_to_working_list(line, false);
+    redraw_treeview();
+    platform_.dialogs->show_info(QStringLiteral("CSV Imported"),
+                                 QStringLiteral("Successfully extracted %1 track requests from the CSV!").arg(requests.lines.size()));
+}
+
+void DJVantorel::import_pdf() {
+    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    process_pdf_file(path.toStdString());
+}
+
+void DJVantorel::process_pdf_file(const std::string& filepath) {
+    const auto fail = [this](const QString& why) {
+        platform_.dialogs->show_error(QStringLiteral("PDF Error"), QStringLiteral("Could not read PDF:\n%1").arg(why));
+    };
+    const TextTool tool = pdf_text_tool(QFileInfo(QString::fromStdString(filepath)).absoluteFilePath().toStdString());
+    const QString program = platform_.processes->find_program({QString::fromStdString(tool.program)});
+    if (program.isEmpty()) {
+        return fail(QStringLiteral("The PDF reader %1 is not installed. Install %2.")
+                        .arg(QString::fromStdString(tool.program), QString::fromStdString(tool.install_hint)));
+    }
+    QStringList args;
+    for (const std::string& a : tool.args) args << QString::fromStdString(a);
+    const ProcessResult run = platform_.processes->run(program, args);
+    if (!run.started) return fail(QStringLiteral("%1 could not be started.").arg(QString::fromStdString(tool.program)));
+    if (run.exit_code != 0) {
+        const QString said = QString::fromUtf8(run.stderr_data).trimmed();
+        return fail(said.isEmpty() ? QStringLiteral("%1 ended with status %2.").arg(QString::fromStdString(tool.program)).arg(run.exit_code)
+                                   : said);
+    }
+    const std::string_view text(run.stdout_data.constData(), static_cast<std::size_t>(run.stdout_data.size()));
+    if (!is_valid_utf8(text)) return fail(QStringLiteral("The text of the document is not valid UTF-8."));
+
+    const std::vector<std::string> lines = pdf_request_lines(text);
+    for (const std::string& line : lines) add_to_working_list(line, false);
+    redraw_treeview();
+    platform_.dialogs->show_info(QStringLiteral("PDF Ripped"),
+                                 QStringLiteral("Successfully extracted %1 items from the PDF!").arg(lines.size()));
+}
+
+}  // namespace djv

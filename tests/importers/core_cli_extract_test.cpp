@@ -1,0 +1,95 @@
+// djvantorel-cli extract: the request lines of a file, without the window.
+
+#include "support/cli_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace djv::test {
+namespace {
+
+// A small PDF with one line of text per entry, objects and cross-reference
+// table as a PDF writer lays them out.
+std::string tiny_pdf(const std::vector<std::string>& lines) {
+    std::string content = "BT /F1 12 Tf 72 720 Td 16 TL\n";
+    for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
+    content += "ET\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+class CliExtract : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString write(const QString& name, const std::string& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return dir.filePath(name);
+    }
+};
+
+TEST_F(CliExtract, PrintsTheRequestLinesOfACsvFile) {
+    const CliRun run = run_cli({"extract", "--csv", write("r.csv", "Artist,Song\nQueen,Bohemian Rhapsody\n,\nABBA,SOS\n")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Queen - Bohemian Rhapsody\nABBA - SOS\n");
+    const CliRun none = run_cli({"extract", "--csv", write("h.csv", "Artist,Song\n")});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_TRUE(none.out.empty());
+    // Standard input works too, and the lines feed the matcher's road.
+    const CliRun piped = run_cli({"extract", "--csv", "-"}, "Title,Artist\nHalo,Beyonce\n");
+    EXPECT_EQ(piped.out, "Beyonce - Halo\n");
+}
+
+TEST_F(CliExtract, PrintsTheLinesOfAPdf) {
+    const CliRun run = run_cli({"extract", "--pdf", write("form.pdf", tiny_pdf({"Hi", "First Dance: At Last", "Shout"}))});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("First Dance: At Last"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Hi\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Shout"), std::string::npos) << run.out;
+}
+
+TEST_F(CliExtract, BadUsageAndUnreadableFilesGiveStatusTwo) {
+    const QStringList bad[] = {
+        {"extract"},
+        {"extract", "--csv"},
+        {"extract", "--xls", write("x.xls", "x")},
+        {"extract", "--csv", dir.filePath("missing.csv")},
+        {"extract", "--pdf", dir.filePath("missing.pdf")},
+        {"extract", "--pdf", write("broken.pdf", "%PDF-1.4 nothing here")},
+    };
+    for (const QStringList& args : bad) {
+        const CliRun run = run_cli(args);
+        EXPECT_EQ(run.exit_code, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace djv::test
