@@ -55,6 +55,8 @@ public:
     QString settings_file;
     ordered_json settings;
     Endpoints endpoints;
+    // A web page that sends no byte for this long is given up.
+    int page_timeout_ms = 60'000;
 
     // --- widgets the commands use ---
     QLabel* lbl_db_status = nullptr;

@@ -1,7 +1,10 @@
 #include "platform/platform.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -25,8 +28,44 @@ bool is_status_error(QNetworkReply::NetworkError error) {
         || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
+// While a request is out: clicks and keys are dropped, so that no command
+// starts in the middle of another, nor runs late once the answer is in.
+class DropUserInput : public QObject {
+public:
+    DropUserInput() {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DropUserInput() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 class QtHttpClient final : public HttpClient {
 public:
+    QtHttpClient() {
+        // The desktop's proxy settings (on Linux http_proxy, https_proxy and
+        // no_proxy) count: a venue or office network may allow no other way out.
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+
     HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) override {
         return send(url, headers, nullptr, timeout_ms);
     }
@@ -66,9 +105,15 @@ private:
         QNetworkReply* reply = body ? manager_.post(request, *body) : manager_.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        // A window that took clicks now could start a second command while
-        // this one is half done.
-        if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The window keeps painting; a window that took clicks now could
+        // start a second command while this one is half done.
+        if (!reply->isFinished()) {
+            DropUserInput no_input;
+            loop.exec();
+        }
+        // The loop also ends when the program is told to quit: what has not
+        // arrived by then never will.
+        if (!reply->isFinished()) reply->abort();
 
         response.final_url = reply->url().toString(QUrl::FullyEncoded);
         if (reply->isOpen()) response.body = reply->readAll();

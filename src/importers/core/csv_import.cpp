@@ -27,22 +27,16 @@ std::string one_line(const std::string& cell) {
 
 std::string decode_request_file(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const std::string valid = drop_invalid_utf8(bytes);
     std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            text.push_back('\n');
-            i += (i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+    text.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        if (valid[i] != '\r') {
+            text.push_back(valid[i]);
             continue;
         }
-        const std::size_t n = valid_utf8_sequence(bytes, i);
-        if (n == 0) {
-            ++i;  // dropped
-            continue;
-        }
-        text.append(bytes.substr(i, n));
-        i += n;
+        text.push_back('\n');
+        if (i + 1 < valid.size() && valid[i + 1] == '\n') ++i;
     }
     return text;
 }

@@ -32,4 +32,19 @@ bool is_valid_utf8(std::string_view s) {
     return true;
 }
 
+std::string drop_invalid_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = valid_utf8_sequence(s, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        out.append(s.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace djv

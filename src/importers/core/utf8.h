@@ -3,6 +3,7 @@
 // forms, no encoded surrogates, nothing beyond U+10FFFF.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace djv {
@@ -12,5 +13,8 @@ namespace djv {
 std::size_t valid_utf8_sequence(std::string_view s, std::size_t i);
 
 bool is_valid_utf8(std::string_view s);
+
+// The text with every byte that is not part of a valid sequence dropped.
+std::string drop_invalid_utf8(std::string_view s);
 
 }  // namespace djv

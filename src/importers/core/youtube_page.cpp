@@ -1,0 +1,158 @@
+#include "importers/core/youtube_page.h"
+
+#include "matching/search_key.h"
+
+#include <unordered_set>
+
+namespace djv {
+
+namespace {
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
+// "Find the next occurrence at or after x" with the last answer kept: the
+// scans below ask with positions that only grow, so each needle is searched
+// for over the page once in all.
+class NextOf {
+public:
+    NextOf(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
+    std::size_t from(std::size_t x) {
+        if (!(x >= asked_ && x <= answer_)) {
+            answer_ = text_.find(needle_, x);
+            if (answer_ == std::string_view::npos) answer_ = text_.size() + 1;
+        }
+        asked_ = x;
+        return answer_ <= text_.size() ? answer_ : std::string_view::npos;
+    }
+
+private:
+    std::string_view text_, needle_;
+    std::size_t asked_ = 1, answer_ = 0;  // nothing known yet
+};
+
+// Titles as the classic pattern finds them:
+//   "playlistVideoRenderer":\{.*?"title":\{"runs":\[\{"text":"(.*?)"\}\]
+// with "." not crossing a line feed; matches left to right, not
+// overlapping. Found by plain searching, in one pass over the page.
+std::vector<std::string> renderer_titles(std::string_view page) {
+    static constexpr std::string_view kKey = "\"playlistVideoRenderer\":{";
+    static constexpr std::string_view kTitle = "\"title\":{\"runs\":[{\"text\":\"";
+    static constexpr std::string_view kEnd = "\"}]";
+    NextOf key(page, kKey), title(page, kTitle), end(page, kEnd), line(page, "\n");
+    std::vector<std::string> found;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t k = key.from(pos);
+        if (k == std::string_view::npos) break;
+        const std::size_t after_key = k + kKey.size();
+        const std::size_t nl = line.from(after_key);
+        const std::size_t line_end = nl == std::string_view::npos ? page.size() : nl;
+        const std::size_t t = title.from(after_key);
+        if (t == std::string_view::npos) break;  // no title anywhere further on
+        if (t + kTitle.size() <= line_end) {
+            const std::size_t from = t + kTitle.size();
+            const std::size_t e = end.from(from);
+            if (e != std::string_view::npos && e + kEnd.size() <= line_end) {
+                found.emplace_back(page.substr(from, e - from));
+                pos = e + kEnd.size();
+                continue;
+            }
+        }
+        // This key has no title on its line: the next key may.
+        pos = k + 1;
+    }
+    return found;
+}
+
+// Where the JSON value that opens at `open` ("{" or "[") closes, one past
+// it; npos when the text ends first. Strings are skipped.
+std::size_t json_value_end(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            if (i >= text.size()) return std::string_view::npos;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The raw text of the JSON string whose content starts at `from`: up to
+// the first quote that no backslash escapes.
+std::string_view json_string_at(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return text.substr(from, i - from);
+    }
+    return {};
+}
+
+// Titles of the video lockups, in page order.
+std::vector<std::string> lockup_titles(std::string_view page) {
+    static constexpr std::string_view kKey = "\"lockupViewModel\":{";
+    static constexpr std::string_view kVideo = "\"contentType\":\"LOCKUP_CONTENT_TYPE_VIDEO\"";
+    static constexpr std::string_view kTitle = "\"lockupMetadataViewModel\":{\"title\":{\"content\":\"";
+    std::vector<std::string> found;
+    for (std::size_t k = page.find(kKey); k != std::string_view::npos;) {
+        const std::size_t open = k + kKey.size() - 1;
+        const std::size_t close = json_value_end(page, open);
+        if (close == std::string_view::npos) break;  // the rest of the page is inside it
+        const std::string_view item = page.substr(open, close - open);
+        const std::size_t title = item.find(kTitle);
+        if (item.find(kVideo) != std::string_view::npos && title != std::string_view::npos)
+            found.emplace_back(json_string_at(item, title + kTitle.size()));
+        k = page.find(kKey, close);
+    }
+    return found;
+}
+
+bool is_unavailable(const std::string& title) {
+    const std::string lower = unicode_lower(title);
+    return lower == "deleted video" || lower == "private video" || lower == "[private video]" ||
+           lower == "[deleted video]";
+}
+
+}  // namespace
+
+std::string unescape_youtube_title(std::string_view raw) {
+    std::string title(raw);
+    replace_all(title, "\\\"", "\"");
+    replace_all(title, "\\u0026", "&");
+    replace_all(title, "\\u0027", "'");
+    return title;
+}
+
+std::vector<std::string> extract_youtube_titles(std::string_view page) {
+    std::vector<std::string> raw = renderer_titles(page);
+    if (raw.empty()) raw = lockup_titles(page);
+    std::vector<std::string> titles;
+    std::unordered_set<std::string> seen;
+    for (std::string& captured : raw) {
+        // A title the page writes in several runs: the runs' texts joined.
+        replace_all(captured, "\"},{\"text\":\"", "");
+        std::string title = unescape_youtube_title(captured);
+        if (is_unavailable(title)) continue;
+        if (!seen.insert(title).second) continue;
+        titles.push_back(std::move(title));
+    }
+    return titles;
+}
+
+}  // namespace djv

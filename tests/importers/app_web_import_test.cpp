@@ -1,0 +1,117 @@
+// Playlist pages through the real HTTP client, from a server on 127.0.0.1.
+
+#include "support/app_fixture.h"
+#include "support/local_http_server.h"
+#include "ui/tracklist_model.h"
+
+#include <QLabel>
+#include <QTcpServer>
+
+namespace djv::test {
+namespace {
+
+QByteArray youtube_page(const QList<QByteArray>& titles) {
+    QByteArray page = "<html><script>var ytInitialData = {\"contents\":[";
+    for (const QByteArray& t : titles)
+        page += "{\"playlistVideoRenderer\":{\"videoId\":\"v\",\"title\":{\"runs\":[{\"text\":\"" + t + "\"}]}}},";
+    return page + "]};</script></html>";
+}
+
+class WebImport : public AppFixture {
+protected:
+    QStringList originals() const {
+        QStringList out;
+        for (const auto& e : app->working_tracklist) out << QString::fromStdString(e.text_or_empty("original"));
+        return out;
+    }
+};
+
+TEST_F(WebImport, YouTubePlaylistGivesItsTitlesOnce) {
+    LocalHttpServer server([](const HttpRequestSeen&) {
+        return HttpAnswer::text(youtube_page({"Queen - Don\\u0027t Stop Me Now", "[Private video]",
+                                              "Simon \\u0026 Garfunkel - Cecilia", "Queen - Don\\u0027t Stop Me Now"}));
+    });
+    app->fetch_youtube_playlist(server.url("/playlist?list=PL1").toStdString());
+    EXPECT_EQ(originals(), (QStringList{"Queen - Don't Stop Me Now", "Simon & Garfunkel - Cecilia"}));
+    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::info);
+    EXPECT_EQ(dialogs->shown[0].title, "YouTube Ripped!");
+    EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 2 tracks from the YouTube Playlist!");
+    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 2 YouTube Tracks");
+    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/playlist?list=PL1");
+    EXPECT_EQ(server.requests()[0].header("User-Agent"),
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/122.0.0.0 Safari/537.36");
+}
+
+TEST_F(WebImport, YouTubeFollowsARedirect) {
+    LocalHttpServer server([](const HttpRequestSeen& request) {
+        if (request.path.startsWith("/short")) return HttpAnswer::redirect("/playlist?list=PL2");
+        return HttpAnswer::text(youtube_page({"Daft Punk - One More Time"}));
+    });
+    app->fetch_youtube_playlist(server.url("/short").toStdString());
+    EXPECT_EQ(originals(), QStringList{"Daft Punk - One More Time"});
+}
+
+TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
+    quint16 free_port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        free_port = probe.serverPort();
+    }
+    LocalHttpServer server([](const HttpRequestSeen& request) {
+        if (request.path == "/missing") return HttpAnswer::text("gone", 404, "Not Found");
+        if (request.path == "/busy") return HttpAnswer::text("slow down", 429, "");
+        if (request.path == "/hang") return HttpAnswer::never();
+        return HttpAnswer::text("<html>a single video, no playlist data</html>");
+    });
+    app->page_timeout_ms = 500;
+    struct Case {
+        QString url;
+        DialogKind kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {server.url("/missing"), DialogKind::error,
+         "Failed to load YouTube URL:\n404 Client Error: Not Found for url: " + server.url("/missing")},
+        {server.url("/busy"), DialogKind::error,
+         "Failed to load YouTube URL:\n429 Client Error: Too Many Requests for url: " + server.url("/busy")},
+        {QStringLiteral("http://127.0.0.1:%1/playlist").arg(free_port), DialogKind::error,
+         "Failed to load YouTube URL:\nConnection refused"},
+        {server.url("/hang"), DialogKind::error, "Failed to load YouTube URL:\nTimed out waiting for the server"},
+        {"www.youtube.com/playlist?list=PL3", DialogKind::error, "Failed to load YouTube URL:\nProtocol \"\" is unknown"},
+        {server.url("/watch"), DialogKind::warning,
+         "No tracks found. The playlist might be private, or the YouTube URL format is unsupported."},
+    };
+    for (const Case& c : cases) {
+        dialogs->shown.clear();
+        app->set_status("before", "#a5d6ff");
+        app->fetch_youtube_playlist(c.url.toStdString());
+        ASSERT_EQ(dialogs->shown.size(), 1u) << c.url.toStdString();
+        EXPECT_EQ(dialogs->shown[0].kind, c.kind) << c.url.toStdString();
+        EXPECT_EQ(dialogs->shown[0].title, "YouTube Error");
+        EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
+        EXPECT_EQ(app->lbl_db_status->text(), "YouTube Rip Failed");
+        EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    }
+    EXPECT_TRUE(app->working_tracklist.empty());
+}
+
+TEST_F(WebImport, PagesComeThroughTheProxyTheSystemNames) {
+    LocalHttpServer proxy([](const HttpRequestSeen&) { return HttpAnswer::text(youtube_page({"Via - The Proxy"})); });
+    const QByteArray old_proxy = qgetenv("http_proxy"), old_no_proxy = qgetenv("no_proxy");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
+    qputenv("no_proxy", "");
+    app->fetch_youtube_playlist("http://youtube.invalid/playlist?list=PL4");
+    qputenv("http_proxy", old_proxy);
+    qputenv("no_proxy", old_no_proxy);
+    EXPECT_EQ(originals(), QStringList{"Via - The Proxy"});
+    ASSERT_FALSE(proxy.requests().empty());
+    EXPECT_EQ(proxy.requests()[0].path, "http://youtube.invalid/playlist?list=PL4");
+}
+
+}  // namespace
+}  // namespace djv::test
