@@ -9,7 +9,6 @@ namespace djv {
 // Readers reached from the request box.
 void DJVantorel::fetch_spotify_playlist_from_url(const std::string&) {}
 void DJVantorel::fetch_tunemymusic_url(const std::string&) {}
-void DJVantorel::fetch_generic_web_playlist(const std::string&) {}
 
 // Spotify.
 void DJVantorel::export_direct_spotify() {}

@@ -3,6 +3,7 @@
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
 #include "importers/core/utf8.h"
+#include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
 
 namespace djv {
@@ -66,6 +67,38 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
         QStringLiteral("YouTube Ripped!"),
         QStringLiteral("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
     set_status(QStringLiteral("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kSuccess));
+}
+
+void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
+    set_status(QStringLiteral("Scanning Web Playlist..."), QString::fromLatin1(kWorking));
+    process_pending_events();
+
+    const Page page = fetch_page(*platform_.http, url, page_timeout_ms);
+    if (!page.ok) {
+        // Most often the site refused a visitor that is not a browser: the
+        // DJ is sent the TuneMyMusic way.
+        platform_.dialogs->show_warning(
+            QStringLiteral("Connection Blocked"),
+            QStringLiteral("This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process "
+                           "your link there, and paste the TuneMyMusic link back here!"));
+        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kFailure));
+        return;
+    }
+    const std::vector<std::string> lines = extract_web_playlist_lines(page.text, url, endpoints.apple_music_domain);
+    if (lines.empty()) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Encrypted Playlist Detected"),
+            QStringLiteral("This platform heavily hides its tracklist data to prevent bots from reading it.\n\n"
+                           "PLEASE USE THIS WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to "
+                           "connect and generate a TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!"));
+        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kFailure));
+        return;
+    }
+    for (const std::string& line : lines) add_to_working_list(line, false);
+    redraw_treeview();
+    platform_.dialogs->show_info(QStringLiteral("Playlist Ripped!"),
+                                 QStringLiteral("Successfully extracted %1 tracks from the link!").arg(lines.size()));
+    set_status(QStringLiteral("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kSuccess));
 }
 
 }  // namespace djv

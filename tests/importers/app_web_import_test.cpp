@@ -113,5 +113,57 @@ TEST_F(WebImport, PagesComeThroughTheProxyTheSystemNames) {
     EXPECT_EQ(proxy.requests()[0].path, "http://youtube.invalid/playlist?list=PL4");
 }
 
+TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
+    LocalHttpServer server([](const HttpRequestSeen& request) {
+        if (request.path == "/blocked") return HttpAnswer::text("no bots", 403, "Forbidden");
+        if (request.path == "/hidden") return HttpAnswer::text("<html><body><div id=app></div></body></html>");
+        return HttpAnswer::text("<html><head><meta property=\"og:title\" content=\"Robyn - Dancing On My Own\"></head>"
+                                "<body><li>Not - read when a title is found</li></body></html>");
+    });
+    app->fetch_generic_web_playlist(server.url("/playlist/1").toStdString());
+    EXPECT_EQ(originals(), QStringList{"Robyn - Dancing On My Own"});
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].title, "Playlist Ripped!");
+    EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 1 tracks from the link!");
+    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 1 Tracks");
+    EXPECT_EQ(server.requests()[0].header("User-Agent"),
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/122.0.0.0 Safari/537.36");
+
+    dialogs->shown.clear();
+    app->fetch_generic_web_playlist(server.url("/hidden").toStdString());
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+    EXPECT_EQ(dialogs->shown[0].title, "Encrypted Playlist Detected");
+    EXPECT_EQ(dialogs->shown[0].message,
+              "This platform heavily hides its tracklist data to prevent bots from reading it.\n\nPLEASE USE THIS "
+              "WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to connect and generate a "
+              "TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!");
+    EXPECT_EQ(app->lbl_db_status->text(), "Playlist Rip Failed");
+
+    for (const std::string& url : {server.url("/blocked").toStdString(), std::string("music.apple.com/us/playlist/x")}) {
+        dialogs->shown.clear();
+        app->fetch_generic_web_playlist(url);
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+        EXPECT_EQ(dialogs->shown[0].title, "Connection Blocked");
+        EXPECT_EQ(dialogs->shown[0].message,
+                  "This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process your link "
+                  "there, and paste the TuneMyMusic link back here!");
+        EXPECT_EQ(app->lbl_db_status->text(), "Playlist Rip Failed");
+        EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    }
+    EXPECT_EQ(app->working_tracklist.size(), 1u);
+}
+
+TEST_F(WebImport, ApplePagesAreReadForTheirTrackListWhereverTheDomainIsSet) {
+    LocalHttpServer server([](const HttpRequestSeen&) {
+        return HttpAnswer::text("<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
+                                "{\"name\":\"Beyonc&eacute;\"}}]}</script><meta property=\"og:title\" content=\"A - B\">");
+    });
+    app->endpoints.apple_music_domain = "127.0.0.1";
+    app->fetch_generic_web_playlist(server.url("/us/playlist/x").toStdString());
+    EXPECT_EQ(originals(), QStringList{"Beyoncé - Halo"});
+}
+
 }  // namespace
 }  // namespace djv::test

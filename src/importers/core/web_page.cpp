@@ -1,0 +1,153 @@
+#include "importers/core/web_page.h"
+
+#include "app/core/json_form.h"
+#include "library/html_decode.h"
+#include "matching/search_key.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unordered_set>
+
+namespace djv {
+
+namespace {
+
+using json = nlohmann::json;
+
+// JSON-LD blocks are small; one nesting far deeper is no track list.
+constexpr int kJsonLdMaxDepth = 256;
+
+// A member that must be text when present: nullopt when it is something
+// else, which abandons the rest of the block.
+std::optional<std::string> name_of(const json& object) {
+    const auto it = object.find("name");
+    if (it == object.end()) return std::string();
+    if (!it->is_string()) return std::nullopt;
+    return decode_html_references(it->get<std::string>());
+}
+
+void read_json_ld_block(std::string_view text, std::vector<std::string>& lines) {
+    if (!json_nesting_within(text, kJsonLdMaxDepth)) return;
+    const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded() || !doc.is_object()) return;
+    const auto tracks = doc.find("track");
+    if (tracks == doc.end() || !tracks->is_array()) return;
+    for (const json& track : *tracks) {
+        if (!track.is_object()) continue;
+        const std::optional<std::string> title = name_of(track);
+        if (!title) return;
+        std::string artist;
+        const auto by = track.find("byArtist");
+        if (by != track.end()) {
+            if (by->is_object()) {
+                const auto name = name_of(*by);
+                if (!name) return;
+                artist = *name;
+            } else if (by->is_array() && !by->empty()) {
+                if (!by->front().is_object()) return;
+                const auto name = name_of(by->front());
+                if (!name) return;
+                artist = *name;
+            }
+        }
+        if (!title->empty() && !artist.empty()) lines.push_back(artist + " - " + *title);
+    }
+}
+
+bool reads_like_page_chrome(const std::string& piece) {
+    const std::string lower = unicode_lower(piece);
+    for (const char* word : {"javascript", "browser", "cookies", "sign in", "log in"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> json_ld_track_lines(std::string_view page) {
+    static constexpr std::string_view kOpen = "<script type=\"application/ld+json\">";
+    static constexpr std::string_view kClose = "</script>";
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t open = page.find(kOpen, pos);
+        if (open == std::string_view::npos) break;
+        const std::size_t from = open + kOpen.size();
+        const std::size_t close = page.find(kClose, from);
+        if (close == std::string_view::npos) break;  // no block can end any more
+        read_json_ld_block(page.substr(from, close - from), lines);
+        pos = close + kClose.size();
+    }
+    return lines;
+}
+
+std::vector<std::string> open_graph_lines(std::string_view page) {
+    static constexpr std::string_view kPrefix = "property=\"og:title\" content=\"";
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t at = page.find(kPrefix, pos);
+        if (at == std::string_view::npos) break;
+        const std::size_t from = at + kPrefix.size();
+        const std::size_t quote = page.find('"', from);
+        if (quote == std::string_view::npos) break;  // nothing further can close
+        if (quote == from) {
+            // An empty content: no match here; the next start may give one.
+            pos = at + 1;
+            continue;
+        }
+        const std::string title = decode_html_references(page.substr(from, quote - from));
+        if (title.find(" - ") != std::string::npos) lines.push_back(title);
+        pos = quote + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> page_text_lines(std::string_view page) {
+    // Every tag ("<", one or more characters other than ">", ">") becomes a
+    // line break.
+    std::string text;
+    text.reserve(page.size());
+    bool tags_can_close = true;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == '<' && tags_can_close) {
+            const std::size_t close = page.find('>', i + 1);
+            if (close == std::string_view::npos) {
+                tags_can_close = false;
+            } else if (close > i + 1) {
+                text.push_back('\n');
+                i = close;
+                continue;
+            }
+        }
+        text.push_back(page[i]);
+    }
+
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t cut = text.find('\n', from);
+        const std::string_view piece(text.data() + from, (cut == std::string::npos ? text.size() : cut) - from);
+        const std::string line = decode_html_references(trim_unicode_space(piece));
+        const std::size_t length = utf8_length(line);
+        if (line.find(" - ") != std::string::npos && length > 5 && length < 100 && !reads_like_page_chrome(line))
+            lines.push_back(line);
+        if (cut == std::string::npos) break;
+        from = cut + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> extract_web_playlist_lines(std::string_view page, std::string_view url,
+                                                    std::string_view json_ld_domain) {
+    std::vector<std::string> found;
+    if (!json_ld_domain.empty() && url.find(json_ld_domain) != std::string_view::npos) found = json_ld_track_lines(page);
+    if (found.empty()) found = open_graph_lines(page);
+    if (found.empty()) found = page_text_lines(page);
+    std::vector<std::string> lines;
+    std::unordered_set<std::string> seen;
+    for (std::string& line : found)
+        if (seen.insert(line).second) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace djv
