@@ -1,14 +1,12 @@
 // Commands that are wired to the window already and whose work arrives with
-// their own features: the web page readers, and Spotify. Until then each
-// one leaves everything as it is.
+// Spotify. Until then each one leaves everything as it is.
 
 #include "app/dj_vantorel.h"
 
 namespace djv {
 
-// Readers reached from the request box.
+// The Spotify playlist reader reached from the request box.
 void DJVantorel::fetch_spotify_playlist_from_url(const std::string&) {}
-void DJVantorel::fetch_tunemymusic_url(const std::string&) {}
 
 // Spotify.
 void DJVantorel::export_direct_spotify() {}

@@ -2,8 +2,12 @@
 
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
+#include "importers/core/tunemymusic.h"
 #include "importers/core/utf8.h"
 #include "importers/core/web_page.h"
+
+#include <algorithm>
+#include <cstdio>
 #include "importers/core/youtube_page.h"
 
 namespace djv {
@@ -21,14 +25,16 @@ struct Page {
     bool ok = false;
     std::string text;   // the body as UTF-8, bad bytes dropped
     std::string error;  // why there is none
+    int status = 0;     // the HTTP error status, 0 when none came
 };
 
 // A public page as a browser asks for it. A server that sends nothing for
 // `timeout_ms` is given up like a refused connection.
-Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms) {
-    const HttpResponse response =
-        http.get(QString::fromStdString(url), {{QByteArrayLiteral("User-Agent"), kBrowserUserAgent}}, timeout_ms);
+Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms,
+                const HttpHeaders& headers = {{QByteArrayLiteral("User-Agent"), kBrowserUserAgent}}) {
+    const HttpResponse response = http.get(QString::fromStdString(url), headers, timeout_ms);
     Page page;
+    page.status = response.ok ? 0 : response.status;
     if (response.ok) {
         page.ok = true;
         page.text = drop_invalid_utf8(std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
@@ -39,6 +45,19 @@ Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms) {
     }
     return page;
 }
+
+// TuneMyMusic answers only what looks like a browser coming from its site.
+HttpHeaders tunemymusic_headers(const std::string& site) {
+    return {{QByteArrayLiteral("User-Agent"),
+             QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                               "Chrome/123.0.0.0 Safari/537.36")},
+            {QByteArrayLiteral("Accept"),
+             QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8")},
+            {QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("en-US,en;q=0.5")},
+            {QByteArrayLiteral("Referer"), QByteArray::fromStdString(site)}};
+}
+
+constexpr int kTuneMyMusicTimeoutMs = 10'000;
 
 }  // namespace
 
@@ -99,6 +118,79 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
     platform_.dialogs->show_info(QStringLiteral("Playlist Ripped!"),
                                  QStringLiteral("Successfully extracted %1 tracks from the link!").arg(lines.size()));
     set_status(QStringLiteral("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kSuccess));
+}
+
+void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
+    set_status(QStringLiteral("Connecting to TuneMyMusic..."), QString::fromLatin1(kWorking));
+    process_pending_events();
+    const std::string link = complete_tunemymusic_link(url);
+    const HttpHeaders headers = tunemymusic_headers(endpoints.tunemymusic_site);
+
+    // The share service first: the playlist as data, when the link has an id.
+    std::vector<std::string> lines;
+    if (const auto share_id = tunemymusic_share_id(link)) {
+        const Page answer =
+            fetch_page(*platform_.http, endpoints.tunemymusic_share_api + "/api/share/" + *share_id, kTuneMyMusicTimeoutMs, headers);
+        std::string api_error = answer.error;
+        if (answer.ok) {
+            ShareAnswer share = tunemymusic_share_lines(answer.text);
+            lines = std::move(share.lines);
+            api_error = share.error;
+        }
+        if (!api_error.empty()) {
+            std::printf("TuneMyMusic API fallback triggered: %s\n", api_error.c_str());
+            std::fflush(stdout);
+        }
+    }
+
+    if (lines.empty()) {
+        const Page page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers);
+        if (!page.ok) {
+            const auto rate_limited = [this]() {
+                platform_.dialogs->show_error(QStringLiteral("Rate Limited"),
+                                              QStringLiteral("Error 429: Too Many Requests. TuneMyMusic is temporarily blocking "
+                                                             "your connection. Please wait a minute and try again."));
+            };
+            if (page.status == 403) {
+                platform_.dialogs->show_error(
+                    QStringLiteral("TuneMyMusic Blocked"),
+                    QStringLiteral("Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\n"
+                                   "To bypass this, please click 'Open TuneMyMusic Helper' on the right side of the app to "
+                                   "export your list manually."));
+            } else if (page.status == 429) {
+                rate_limited();
+            } else if (page.status != 0) {
+                platform_.dialogs->show_error(QStringLiteral("TuneMyMusic Error"), QStringLiteral("HTTP Error: %1").arg(page.status));
+            } else if (page.error.find("429") != std::string::npos) {
+                rate_limited();
+            } else {
+                platform_.dialogs->show_error(QStringLiteral("TuneMyMusic Error"),
+                                              QStringLiteral("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
+            }
+            set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kFailure));
+            return;
+        }
+        lines = tunemymusic_page_lines(page.text);
+    } else {
+        // Repeats from the share service go as they do from the page.
+        std::vector<std::string> distinct;
+        for (std::string& line : lines)
+            if (std::find(distinct.begin(), distinct.end(), line) == distinct.end()) distinct.push_back(std::move(line));
+        lines = std::move(distinct);
+    }
+
+    if (lines.empty()) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("No Tracks Found"),
+            QStringLiteral("Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."));
+        set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kFailure));
+        return;
+    }
+    for (const std::string& line : lines) add_to_working_list(line, false);
+    redraw_treeview();
+    platform_.dialogs->show_info(QStringLiteral("TuneMyMusic Ripped!"),
+                                 QStringLiteral("Successfully extracted %1 tracks from the TuneMyMusic link!").arg(lines.size()));
+    set_status(QStringLiteral("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kSuccess));
 }
 
 }  // namespace djv

@@ -2,10 +2,13 @@
 
 #include "support/app_fixture.h"
 #include "support/local_http_server.h"
+#include "support/qt_printers.h"
 #include "ui/tracklist_model.h"
 
 #include <QLabel>
 #include <QTcpServer>
+
+#include <functional>
 
 namespace djv::test {
 namespace {
@@ -163,6 +166,97 @@ TEST_F(WebImport, ApplePagesAreReadForTheirTrackListWhereverTheDomainIsSet) {
     app->endpoints.apple_music_domain = "127.0.0.1";
     app->fetch_generic_web_playlist(server.url("/us/playlist/x").toStdString());
     EXPECT_EQ(originals(), QStringList{"Beyoncé - Halo"});
+}
+
+class TuneMyMusicImport : public WebImport {
+protected:
+    // One server for the share service and the site: the paths tell them apart.
+    std::function<HttpAnswer(const HttpRequestSeen&)> handler;
+    LocalHttpServer server{[this](const HttpRequestSeen& request) { return handler(request); }};
+
+    void SetUp() override {
+        WebImport::SetUp();
+        app->endpoints.tunemymusic_share_api = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
+        app->endpoints.tunemymusic_site = "https://www.tunemymusic.com/";
+    }
+    std::string share_link(const QString& id) const { return server.url("/share/" + id).toStdString(); }
+};
+
+TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
+    handler = [](const HttpRequestSeen& request) {
+        if (request.path == "/api/share/Abc123")
+            return HttpAnswer::text(R"({"Tracks":[{"Artist":"Tom &amp; Jerry","Title":"Theme"},{"Artist":"","Title":"Song"},)"
+                                    R"({"Artist":"Tom &amp; Jerry","Title":"Theme"}]})");
+        return HttpAnswer::text("<li>Page - never read</li>");
+    };
+    app->fetch_tunemymusic_url(share_link("Abc123?x=1"));
+    EXPECT_EQ(originals(), (QStringList{"Tom & Jerry - Theme", "Song"}));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const HttpRequestSeen& seen = server.requests()[0];
+    EXPECT_EQ(seen.header("User-Agent"),
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/123.0.0.0 Safari/537.36");
+    EXPECT_EQ(seen.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8");
+    EXPECT_EQ(seen.header("Accept-Language"), "en-US,en;q=0.5");
+    EXPECT_EQ(seen.header("Referer"), "https://www.tunemymusic.com/");
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].title, "TuneMyMusic Ripped!");
+    EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 2 tracks from the TuneMyMusic link!");
+    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 2 TuneMyMusic Tracks");
+}
+
+TEST_F(TuneMyMusicImport, AFailingShareServiceFallsBackToThePage) {
+    handler = [](const HttpRequestSeen& request) {
+        if (request.path.startsWith("/api/share/")) return HttpAnswer::text("denied", 403, "Forbidden");
+        return HttpAnswer::text("<script id=\"__NEXT_DATA__\" type=\"application/json\">"
+                                "{\"tracks\":[{\"artist\":\"Robyn\",\"title\":\"Honey\"}]}</script>");
+    };
+    testing::internal::CaptureStdout();
+    app->fetch_tunemymusic_url(share_link("Zz9"));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, "TuneMyMusic API fallback triggered: 403 Client Error: Forbidden for url: " +
+                        server.url("/api/share/Zz9").toStdString() + "\n");
+    EXPECT_EQ(originals(), QStringList{"Robyn - Honey"});
+    EXPECT_EQ(server.paths(), (QList<QByteArray>{"/api/share/Zz9", "/share/Zz9"}));
+}
+
+TEST_F(TuneMyMusicImport, PageFailuresAreToldApart) {
+    handler = [](const HttpRequestSeen& request) {
+        if (request.path.startsWith("/api/share/")) return HttpAnswer::text("{}");
+        if (request.path == "/share/blocked") return HttpAnswer::text("cf", 403, "");
+        if (request.path == "/share/limited") return HttpAnswer::text("slow", 429, "Too Many Requests");
+        if (request.path == "/share/broken") return HttpAnswer::text("oops", 500, "Internal Server Error");
+        if (request.path == "/share/hang") return HttpAnswer::never();
+        return HttpAnswer::text("<html><body>Nothing here</body></html>");
+    };
+    struct Case {
+        std::string link;
+        DialogKind kind;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {share_link("blocked"), DialogKind::error, "TuneMyMusic Blocked",
+         "Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\nTo bypass this, "
+         "please click 'Open TuneMyMusic Helper' on the right side of the app to export your list manually."},
+        {share_link("limited"), DialogKind::error, "Rate Limited",
+         "Error 429: Too Many Requests. TuneMyMusic is temporarily blocking your connection. Please wait a minute and try again."},
+        {share_link("broken"), DialogKind::error, "TuneMyMusic Error", "HTTP Error: 500"},
+        {share_link("empty"), DialogKind::warning, "No Tracks Found",
+         "Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."},
+        {"http://127.0.0.1:1/share/x", DialogKind::error, "TuneMyMusic Error", "Failed to load TuneMyMusic URL:\n"},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases) {
+        dialogs->shown.clear();
+        app->fetch_tunemymusic_url(c.link);
+        ASSERT_EQ(dialogs->shown.size(), 1u) << c.link;
+        EXPECT_EQ(dialogs->shown[0].kind, c.kind) << c.link;
+        EXPECT_EQ(dialogs->shown[0].title, c.title) << c.link;
+        EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
+        EXPECT_EQ(app->lbl_db_status->text(), "TuneMyMusic Rip Failed");
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(app->working_tracklist.empty());
 }
 
 }  // namespace

@@ -447,7 +447,9 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
     // All of it shows without scrolling, as far as the screen allows.
     QTest::qWait(20);
     const int screen_room = tmm->screen()->availableGeometry().height() - 40;
-    if (tmm->height() < screen_room) EXPECT_LE(guide->document()->size().height(), guide->viewport()->height() + 1);
+    if (tmm->height() < screen_room) {
+        EXPECT_LE(guide->document()->size().height(), guide->viewport()->height() + 1);
+    }
     auto* open = tmm->findChild<QPushButton*>();
     ASSERT_TRUE(open);
     EXPECT_EQ(button_label(open), "🌐 Open www.tunemymusic.com Now");

@@ -10,6 +10,8 @@ struct Endpoints {
     std::string dj_intelligence_home = "https://www.djintelligence.com/";
     // TuneMyMusic's web site; its home page is "home" below it.
     std::string tunemymusic_site = "https://www.tunemymusic.com/";
+    // TuneMyMusic's share service, which answers "/api/share/{share_id}".
+    std::string tunemymusic_share_api = "https://api.tunemymusic.com";
     // Apple Music's web domain: its playlist pages carry a JSON-LD track list.
     std::string apple_music_domain = "music.apple.com";
 };

@@ -1,6 +1,7 @@
 #include "importers/core/web_page.h"
 
 #include "app/core/json_form.h"
+#include "importers/core/text_scan.h"
 #include "library/html_decode.h"
 #include "matching/search_key.h"
 
@@ -103,36 +104,11 @@ std::vector<std::string> open_graph_lines(std::string_view page) {
 }
 
 std::vector<std::string> page_text_lines(std::string_view page) {
-    // Every tag ("<", one or more characters other than ">", ">") becomes a
-    // line break.
-    std::string text;
-    text.reserve(page.size());
-    bool tags_can_close = true;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        if (page[i] == '<' && tags_can_close) {
-            const std::size_t close = page.find('>', i + 1);
-            if (close == std::string_view::npos) {
-                tags_can_close = false;
-            } else if (close > i + 1) {
-                text.push_back('\n');
-                i = close;
-                continue;
-            }
-        }
-        text.push_back(page[i]);
-    }
-
     std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t cut = text.find('\n', from);
-        const std::string_view piece(text.data() + from, (cut == std::string::npos ? text.size() : cut) - from);
-        const std::string line = decode_html_references(trim_unicode_space(piece));
+    for (std::string& line : page_text_pieces(page)) {
         const std::size_t length = utf8_length(line);
         if (line.find(" - ") != std::string::npos && length > 5 && length < 100 && !reads_like_page_chrome(line))
-            lines.push_back(line);
-        if (cut == std::string::npos) break;
-        from = cut + 1;
+            lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "importers/core/youtube_page.h"
 
+#include "importers/core/text_scan.h"
 #include "matching/search_key.h"
 
 #include <unordered_set>
@@ -20,26 +21,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     out.append(text, start, std::string::npos);
     text = std::move(out);
 }
-
-// "Find the next occurrence at or after x" with the last answer kept: the
-// scans below ask with positions that only grow, so each needle is searched
-// for over the page once in all.
-class NextOf {
-public:
-    NextOf(std::string_view text, std::string_view needle) : text_(text), needle_(needle) {}
-    std::size_t from(std::size_t x) {
-        if (!(x >= asked_ && x <= answer_)) {
-            answer_ = text_.find(needle_, x);
-            if (answer_ == std::string_view::npos) answer_ = text_.size() + 1;
-        }
-        asked_ = x;
-        return answer_ <= text_.size() ? answer_ : std::string_view::npos;
-    }
-
-private:
-    std::string_view text_, needle_;
-    std::size_t asked_ = 1, answer_ = 0;  // nothing known yet
-};
 
 // Titles as the classic pattern finds them:
 //   "playlistVideoRenderer":\{.*?"title":\{"runs":\[\{"text":"(.*?)"\}\]

@@ -1,0 +1,37 @@
+#pragma once
+// Small scanning tools for the page readers: they give the same matches as
+// the regular expressions that describe the readers, in time linear in the
+// page, whatever the page holds.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace djv {
+
+// "The next occurrence at or after x" with the last answer kept: a reader
+// that asks with positions that only grow searches the page once in all.
+class NextOf {
+public:
+    NextOf(std::string_view text, std::string_view needle, bool ignore_case = false)
+        : text_(text), needle_(needle), ignore_case_(ignore_case) {}
+    // npos when there is none.
+    std::size_t from(std::size_t x);
+
+private:
+    std::size_t find(std::size_t x) const;
+
+    std::string_view text_, needle_;
+    bool ignore_case_;
+    std::size_t asked_ = 1, answer_ = 0;  // nothing known yet
+};
+
+// `needle` at `at` in `text`, ASCII letters compared without case.
+bool matches_at_ignoring_case(std::string_view text, std::size_t at, std::string_view needle);
+
+// Every tag of a page ("<", one or more characters other than ">", ">")
+// replaced by a line break; the pieces between, stripped of white space at
+// both ends and with their HTML character references decoded, in order.
+std::vector<std::string> page_text_pieces(std::string_view page);
+
+}  // namespace djv
