@@ -5,7 +5,9 @@
 //   djvantorel-cli match [--folder DIR] [--lexicon DB] [--vdj XML] [--dnp FILE]
 //                        --requests FILE|- [--gig OUT.json] [--m3u OUT.m3u]
 //   djvantorel-cli copy --gig ARCHIVE.json --name NAME [--to FOLDER]
-//   djvantorel-cli extract --csv FILE | --pdf FILE
+//   djvantorel-cli extract --youtube FILE | --web FILE [--url ADDRESS] |
+//                          --tunemymusic-page FILE | --tunemymusic-share FILE |
+//                          --csv FILE | --pdf FILE
 //
 // keys and rank: without TEXT / REQUEST arguments each line of standard input
 // is read as one JSON string, and every result is one line of JSON on
@@ -27,6 +29,10 @@
 #include "matching/search_key.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
+#include "importers/core/tunemymusic.h"
+#include "importers/core/web_page.h"
+#include "importers/core/youtube_page.h"
+#include "app/core/endpoints.h"
 #include "importers/core/utf8.h"
 #include "outputs/core/audio_copy.h"
 #include "outputs/core/gig_archive.h"
@@ -38,6 +44,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -361,15 +368,54 @@ std::string pdf_text(const std::string& file) {
     return text;
 }
 
-// The readers without the window: the request lines of one file.
+// The readers without the window: the request lines of one saved page,
+// service answer or file ("-" reads standard input), exactly as intake
+// would receive them.
 int run_extract(const std::vector<std::string>& args) {
-    if (args.size() != 2) throw UsageError("extract takes one of --csv FILE or --pdf FILE");
-    const std::string& kind = args[0];
-    const std::string& file = args[1];
+    std::string kind, file, url;
+    bool have_url = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--url") {
+            url = value();
+            have_url = true;
+        } else if (a == "--youtube" || a == "--web" || a == "--tunemymusic-page" || a == "--tunemymusic-share" ||
+                   a == "--csv" || a == "--pdf") {
+            if (!kind.empty()) throw UsageError("extract reads one file at a time");
+            kind = a;
+            file = value();
+        } else {
+            throw UsageError("unknown argument for extract: " + a);
+        }
+    }
+    if (kind.empty())
+        throw UsageError("extract needs one of --youtube, --web, --tunemymusic-page, --tunemymusic-share, --csv, --pdf");
+    if (have_url && kind != "--web") throw UsageError("--url goes with --web only");
+
     std::vector<std::string> lines;
-    if (kind == "--csv") lines = djv::csv_request_lines(read_text(file, "CSV file")).lines;
-    else if (kind == "--pdf") lines = djv::pdf_request_lines(pdf_text(file));
-    else throw UsageError("unknown argument for extract: " + kind);
+    if (kind == "--pdf") {
+        lines = djv::pdf_request_lines(pdf_text(file));
+    } else {
+        const std::string bytes = read_text(file, "file");
+        if (kind == "--csv") {
+            lines = djv::csv_request_lines(bytes).lines;
+        } else if (kind == "--tunemymusic-share") {
+            djv::ShareAnswer answer = djv::tunemymusic_share_lines(bytes);
+            if (!answer.error.empty()) std::fprintf(stderr, "djvantorel-cli: share answer: %s\n", answer.error.c_str());
+            for (std::string& line : answer.lines)
+                if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+        } else {
+            // Pages are read as the window reads them: bad UTF-8 dropped.
+            const std::string page = djv::drop_invalid_utf8(bytes);
+            if (kind == "--youtube") lines = djv::extract_youtube_titles(page);
+            else if (kind == "--tunemymusic-page") lines = djv::tunemymusic_page_lines(page);
+            else lines = djv::extract_web_playlist_lines(page, url, have_url ? djv::Endpoints{}.apple_music_domain : "");
+        }
+    }
     for (const std::string& line : lines) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);

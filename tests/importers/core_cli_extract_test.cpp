@@ -75,6 +75,40 @@ TEST_F(CliExtract, PrintsTheLinesOfAPdf) {
     EXPECT_EQ(run.out.find("Shout"), std::string::npos) << run.out;
 }
 
+TEST_F(CliExtract, PagesAndServiceAnswersAsTheWindowReadsThem) {
+    const std::string youtube = "var ytInitialData = {\"a\":[{\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":"
+                                "\"Simon \\u0026 Garfunkel - Cecilia\"}]}}}]};\xFF";
+    CliRun run = run_cli({"extract", "--youtube", write("yt.html", youtube)});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "Simon & Garfunkel - Cecilia\n");
+
+    // The address decides whether the Apple Music way is tried.
+    const std::string apple = "<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
+                              "{\"name\":\"Beyonce\"}}]}</script><meta property=\"og:title\" content=\"Wedding - Playlist\">";
+    const QString page = write("apple.html", apple);
+    EXPECT_EQ(run_cli({"extract", "--web", page, "--url", "https://music.apple.com/us/playlist/x"}).out, "Beyonce - Halo\n");
+    EXPECT_EQ(run_cli({"extract", "--web", page}).out, "Wedding - Playlist\n");
+
+    run = run_cli({"extract", "--tunemymusic-share", "-"}, R"({"Tracks":[{"Artist":"A","Title":"B"},{"Artist":"A","Title":"B"}]})");
+    EXPECT_EQ(run.out, "A - B\n");
+    run = run_cli({"extract", "--tunemymusic-page", "-"}, "<li>Robyn - Honey</li>");
+    EXPECT_EQ(run.out, "Robyn - Honey\n");
+    run = run_cli({"extract", "--youtube", "-"}, "<html>no playlist</html>");
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST_F(CliExtract, TheWholeRoadThroughAPipe) {
+    QDir().mkpath(dir.filePath("music"));
+    QFile(dir.filePath("music/Robyn - Honey.mp3")).open(QIODevice::WriteOnly);
+    const CliRun extracted = run_cli({"extract", "--csv", write("r.csv", "Title,Artist\nHoney,Robyn\nNope,Nobody\n")});
+    const CliRun matched = run_cli({"match", "--folder", dir.filePath("music"), "--requests", "-"}, extracted.out);
+    EXPECT_EQ(matched.exit_code, 0) << matched.err;
+    EXPECT_NE(matched.out.find("Robyn - Honey\t" + dir.filePath("music/Robyn - Honey.mp3").toStdString()), std::string::npos)
+        << matched.out;
+    EXPECT_NE(matched.out.find("Nobody - Nope\t\n"), std::string::npos) << matched.out;
+}
+
 TEST_F(CliExtract, BadUsageAndUnreadableFilesGiveStatusTwo) {
     const QStringList bad[] = {
         {"extract"},
@@ -83,6 +117,9 @@ TEST_F(CliExtract, BadUsageAndUnreadableFilesGiveStatusTwo) {
         {"extract", "--csv", dir.filePath("missing.csv")},
         {"extract", "--pdf", dir.filePath("missing.pdf")},
         {"extract", "--pdf", write("broken.pdf", "%PDF-1.4 nothing here")},
+        {"extract", "--youtube", dir.filePath("a"), "--csv", dir.filePath("b")},
+        {"extract", "--csv", write("c.csv", "x"), "--url", "https://music.apple.com/"},
+        {"extract", "--web", dir.filePath("missing.html")},
     };
     for (const QStringList& args : bad) {
         const CliRun run = run_cli(args);
