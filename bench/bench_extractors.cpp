@@ -5,6 +5,7 @@
 // size for comparison.
 
 #include "importers/core/csv_import.h"
+#include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
@@ -64,6 +65,16 @@ void BM_Csv100kRows(benchmark::State& s) {
     for (int i = 0; i < 100'000; ++i) file += "Artist " + std::to_string(i) + ",\"Song, " + std::to_string(i) + "\"\n";
     run(s, file, csv);
 }
+void BM_CsvWideHeaderBlankRows(benchmark::State& s) {
+    std::string file;
+    for (int i = 0; i < 100'000; ++i) file += "SONG,";
+    run(s, file + "\n" + std::string(kSize - file.size(), '\n'), csv);
+}
+void BM_TuneMyMusicShare200kTracks(benchmark::State& s) {
+    std::string body = "{\"Tracks\":[";
+    for (int i = 0; i < 200'000; ++i) body += std::string(i ? "," : "") + "{\"Artist\":\"A\",\"Title\":\"T\"}";
+    run(s, body + "]}", [](const std::string& b) { return djv::distinct_in_order(djv::tunemymusic_share_lines(b).lines).size(); });
+}
 void BM_CsvUnterminatedQuote(benchmark::State& s) { run(s, "Artist,Song\nA,\"" + repeat("x,y\n"), csv); }
 
 BENCHMARK(BM_YouTubeRealShape)->Unit(benchmark::kMillisecond);
@@ -78,6 +89,8 @@ BENCHMARK(BM_TuneMyMusicBrokenPairs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TuneMyMusicDataNeverClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv100kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvUnterminatedQuote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWideHeaderBlankRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TuneMyMusicShare200kTracks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

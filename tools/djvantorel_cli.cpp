@@ -29,6 +29,7 @@
 #include "matching/search_key.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
+#include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
@@ -406,8 +407,7 @@ int run_extract(const std::vector<std::string>& args) {
         } else if (kind == "--tunemymusic-share") {
             djv::ShareAnswer answer = djv::tunemymusic_share_lines(bytes);
             if (!answer.error.empty()) std::fprintf(stderr, "djvantorel-cli: share answer: %s\n", answer.error.c_str());
-            for (std::string& line : answer.lines)
-                if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+            lines = djv::distinct_in_order(std::move(answer.lines));
         } else {
             // Pages are read as the window reads them: bad UTF-8 dropped.
             const std::string page = djv::drop_invalid_utf8(bytes);

@@ -181,4 +181,22 @@ bool DJVantorel::run_while_painting(const std::function<void()>& work, const std
     return busy.close_requested();
 }
 
+bool DJVantorel::while_busy(const std::function<void()>& work) {
+    bool closing = false;
+    {
+        BusyInputFilter busy(root, [&closing]() { closing = true; });
+        QWidget* content = root->centralWidget();
+        QPointer<QWidget> focus = QApplication::focusWidget();
+        if (content) content->setEnabled(false);
+        work();
+        if (content) content->setEnabled(true);
+        if (focus) focus->setFocus(Qt::OtherFocusReason);
+    }
+    if (!closing) return true;
+    QTimer::singleShot(0, root, [window = QPointer<QMainWindow>(root)]() {
+        if (window) window->close();
+    });
+    return false;
+}
+
 }  // namespace djv

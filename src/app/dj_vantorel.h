@@ -169,6 +169,11 @@ public:
     // window once it is done.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                             const std::function<void()>& on_close = {});
+    // Runs `work` (a request that waits on this thread) with the window
+    // painting but taking no command. A request to close the window meanwhile
+    // is kept: the result is false, the caller drops what it was doing, and
+    // the window closes once the command has returned.
+    bool while_busy(const std::function<void()>& work);
     Platform& platform() { return platform_; }
 
 private:

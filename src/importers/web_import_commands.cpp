@@ -2,11 +2,11 @@
 
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
+#include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
 #include "importers/core/utf8.h"
 #include "importers/core/web_page.h"
 
-#include <algorithm>
 #include <cstdio>
 #include "importers/core/youtube_page.h"
 
@@ -23,6 +23,7 @@ const QByteArray kBrowserUserAgent =
 
 struct Page {
     bool ok = false;
+    QByteArray body;    // the body as it came
     std::string text;   // the body as UTF-8, bad bytes dropped
     std::string error;  // why there is none
     int status = 0;     // the HTTP error status, 0 when none came
@@ -37,6 +38,7 @@ Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms,
     page.status = response.ok ? 0 : response.status;
     if (response.ok) {
         page.ok = true;
+        page.body = response.body;
         page.text = drop_invalid_utf8(std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
     } else if (response.status != 0) {
         page.error = http_status_failure(response.status, response.reason.toStdString(), response.final_url.toStdString());
@@ -65,7 +67,8 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
     set_status(QStringLiteral("Connecting to YouTube..."), QString::fromLatin1(kWorking));
     process_pending_events();
 
-    const Page page = fetch_page(*platform_.http, url, page_timeout_ms);
+    Page page;
+    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, page_timeout_ms); })) return;
     if (!page.ok) {
         platform_.dialogs->show_error(QStringLiteral("YouTube Error"),
                                       QStringLiteral("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
@@ -92,7 +95,8 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
     set_status(QStringLiteral("Scanning Web Playlist..."), QString::fromLatin1(kWorking));
     process_pending_events();
 
-    const Page page = fetch_page(*platform_.http, url, page_timeout_ms);
+    Page page;
+    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, page_timeout_ms); })) return;
     if (!page.ok) {
         // Most often the site refused a visitor that is not a browser: the
         // DJ is sent the TuneMyMusic way.
@@ -129,12 +133,18 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
     // The share service first: the playlist as data, when the link has an id.
     std::vector<std::string> lines;
     if (const auto share_id = tunemymusic_share_id(link)) {
-        const Page answer =
-            fetch_page(*platform_.http, endpoints.tunemymusic_share_api + "/api/share/" + *share_id, kTuneMyMusicTimeoutMs, headers);
+        Page answer;
+        if (!while_busy([&]() {
+                answer = fetch_page(*platform_.http, endpoints.tunemymusic_share_api + "/api/share/" + *share_id,
+                                    kTuneMyMusicTimeoutMs, headers);
+            }))
+            return;
         std::string api_error = answer.error;
         if (answer.ok) {
-            ShareAnswer share = tunemymusic_share_lines(answer.text);
-            lines = std::move(share.lines);
+            // The answer's own bytes: it must be valid UTF-8 as it stands.
+            ShareAnswer share = tunemymusic_share_lines(
+                std::string_view(answer.body.constData(), static_cast<std::size_t>(answer.body.size())));
+            lines = distinct_in_order(std::move(share.lines));
             api_error = share.error;
         }
         if (!api_error.empty()) {
@@ -144,7 +154,8 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
     }
 
     if (lines.empty()) {
-        const Page page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers);
+        Page page;
+        if (!while_busy([&]() { page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers); })) return;
         if (!page.ok) {
             const auto rate_limited = [this]() {
                 platform_.dialogs->show_error(QStringLiteral("Rate Limited"),
@@ -171,12 +182,6 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
             return;
         }
         lines = tunemymusic_page_lines(page.text);
-    } else {
-        // Repeats from the share service go as they do from the page.
-        std::vector<std::string> distinct;
-        for (std::string& line : lines)
-            if (std::find(distinct.begin(), distinct.end(), line) == distinct.end()) distinct.push_back(std::move(line));
-        lines = std::move(distinct);
     }
 
     if (lines.empty()) {

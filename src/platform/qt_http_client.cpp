@@ -113,7 +113,8 @@ private:
         }
         // The loop also ends when the program is told to quit: what has not
         // arrived by then never will.
-        if (!reply->isFinished()) reply->abort();
+        const bool given_up = !reply->isFinished();
+        if (given_up) reply->abort();
 
         response.final_url = reply->url().toString(QUrl::FullyEncoded);
         if (reply->isOpen()) response.body = reply->readAll();
@@ -121,8 +122,9 @@ private:
         const QNetworkReply::NetworkError error = reply->error();
         if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {
             response.status = 0;
-            // Nothing here aborts a reply, so a cancel is the transfer time-out.
-            response.reason = error == QNetworkReply::OperationCanceledError
+            // A cancel is the transfer time-out, unless we gave up ourselves.
+            response.reason = given_up ? QStringLiteral("The request was given up: the program is closing")
+                              : error == QNetworkReply::OperationCanceledError
                                   ? QStringLiteral("Timed out waiting for the server")
                                   : reply->errorString();
             response.body.clear();

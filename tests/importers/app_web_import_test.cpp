@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QTcpServer>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -101,6 +103,25 @@ TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
         EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
     }
     EXPECT_TRUE(app->working_tracklist.empty());
+}
+
+TEST_F(WebImport, WhileAPageLoadsTheWindowTakesNoCommandAndACloseWaits) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::never(); });
+    app->page_timeout_ms = 400;
+    bool closed = true, enabled = true;
+    QTimer::singleShot(100, [&]() {
+        enabled = button("📋 Copy List (Socials)")->isEnabled();
+        QTest::mouseClick(button("🗑️ Clear Entire Tracklist"), Qt::LeftButton);
+        closed = window->close();
+    });
+    app->fetch_generic_web_playlist(server.url("/slow").toStdString());
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(closed);
+    // Neither the click nor the reading's own dialogs: the DJ asked to close.
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_TRUE(window->isVisible());
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(WebImport, PagesComeThroughTheProxyTheSystemNames) {
@@ -219,6 +240,18 @@ TEST_F(TuneMyMusicImport, AFailingShareServiceFallsBackToThePage) {
     EXPECT_EQ(server.paths(), (QList<QByteArray>{"/api/share/Zz9", "/share/Zz9"}));
 }
 
+TEST_F(TuneMyMusicImport, AShareAnswerThatIsNotUtf8FallsBackToThePage) {
+    handler = [](const HttpRequestSeen& request) {
+        if (request.path.startsWith("/api/share/")) return HttpAnswer::text("{\"Tracks\":[{\"Artist\":\"Caf\xE9\",\"Title\":\"X\"}]}");
+        return HttpAnswer::text("<li>Robyn - Honey</li>");
+    };
+    testing::internal::CaptureStdout();
+    app->fetch_tunemymusic_url(share_link("Ab1"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "TuneMyMusic API fallback triggered: the answer is not valid UTF-8\n");
+    EXPECT_EQ(originals(), QStringList{"Robyn - Honey"});
+}
+
 TEST_F(TuneMyMusicImport, PageFailuresAreToldApart) {
     handler = [](const HttpRequestSeen& request) {
         if (request.path.startsWith("/api/share/")) return HttpAnswer::text("{}");
@@ -244,6 +277,9 @@ TEST_F(TuneMyMusicImport, PageFailuresAreToldApart) {
         {share_link("empty"), DialogKind::warning, "No Tracks Found",
          "Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."},
         {"http://127.0.0.1:1/share/x", DialogKind::error, "TuneMyMusic Error", "Failed to load TuneMyMusic URL:\n"},
+        // Ten seconds of silence end the reading.
+        {share_link("hang"), DialogKind::error, "TuneMyMusic Error",
+         "Failed to load TuneMyMusic URL:\nTimed out waiting for the server"},
     };
     testing::internal::CaptureStdout();
     for (const Case& c : cases) {

@@ -112,6 +112,11 @@ TEST(CsvForms, HugeAndBrokenFilesEndWell) {
     const CsvRequests many = csv_request_lines(big);
     ASSERT_EQ(many.lines.size(), 100'000u);
     EXPECT_EQ(many.lines.back(), "Artist 99999 - Song, 99999");
+    // A header of 50,000 song columns over 50,000 blank rows.
+    std::string wide;
+    for (int i = 0; i < 50'000; ++i) wide += "SONG,";
+    wide += "\n" + std::string(50'000, '\n');
+    EXPECT_TRUE(csv_request_lines(wide).lines.empty());
     // An unterminated quote swallows the rest of the file into one cell.
     EXPECT_EQ(lines_of("Artist,Song\nA,\"B\nC,D\nE,F"), std::vector<std::string>{"A - B C,D E,F"});
     std::mt19937 rng(7);

@@ -1,5 +1,6 @@
 // TuneMyMusic: share ids, the share service's answer and the share page.
 
+#include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,9 @@ TEST(TuneMyMusicPage, LoosePatternThenWholePagePairsThenText) {
                                      "{\"Title\":\"Shout\",\"artist\":\"\",\"ARTIST\":\"Isley Brothers\"}\n"
                                      "{\"title\":\"Alone\"}\n{\"artist\":\"Nobody\"}"),
               (std::vector<std::string>{"Beyonce - Halo", "Isley Brothers - Shout"}));
+    // Only the way from the title to the artist member keeps to one line.
+    EXPECT_EQ(tunemymusic_page_lines("{\"title\":\"Halo\",\"album\":\"x\",\"artist\":\"Beyon\nce\"}"),
+              std::vector<std::string>{"Beyon\nce - Halo"});
     // The loose pattern takes its captures as they are...
     EXPECT_EQ(tunemymusic_page_lines("{\"Title\":\"no\"} {\"Artist\":\"AC\\u0026DC\"}"),
               std::vector<std::string>{"AC\\u0026DC - no"});
@@ -73,6 +77,15 @@ TEST(TuneMyMusicPage, LoosePatternThenWholePagePairsThenText) {
                                      "<li>{x} - y z</li><li>A - B</li><li>Robyn - Honey</li>"),
               (std::vector<std::string>{"Robyn - Honey", "TUNEMYMUSIC - Share"}));
     EXPECT_TRUE(tunemymusic_page_lines("<html>nothing</html>").empty());
+}
+
+TEST(TuneMyMusicShare, AHugeAnswerIsReadInLinearTime) {
+    std::string body = "{\"Tracks\":[";
+    for (int i = 0; i < 200'000; ++i) body += std::string(i ? "," : "") + "{\"Artist\":\"A" + std::to_string(i % 1000) + "\",\"Title\":\"T\"}";
+    body += "]}";
+    const ShareAnswer answer = tunemymusic_share_lines(body);
+    EXPECT_EQ(answer.lines.size(), 200'000u);
+    EXPECT_EQ(distinct_in_order(answer.lines).size(), 1000u);
 }
 
 TEST(TuneMyMusicPage, HostilePagesEndQuickly) {

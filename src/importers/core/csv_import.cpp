@@ -157,7 +157,7 @@ CsvRequests csv_request_lines(std::string_view bytes) {
             continue;
         }
         for (const std::size_t c : plan.columns) {
-            if (c >= row.size()) continue;
+            if (c >= row.size()) break;  // the columns are in order: none further is in this row
             const std::string cell = trim_unicode_space(row[c]);
             if (cell.empty() || is_placeholder_answer(cell)) continue;
             std::size_t from = 0;

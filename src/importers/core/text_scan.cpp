@@ -3,6 +3,7 @@
 #include "library/html_decode.h"
 #include "matching/search_key.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace djv {
@@ -63,6 +64,15 @@ std::vector<std::string> page_text_pieces(std::string_view page) {
         from = cut + 1;
     }
     return pieces;
+}
+
+std::vector<std::string> distinct_in_order(std::vector<std::string> lines) {
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    std::unordered_set<std::string> seen;
+    for (std::string& line : lines)
+        if (seen.insert(line).second) kept.push_back(std::move(line));
+    return kept;
 }
 
 }  // namespace djv

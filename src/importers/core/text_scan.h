@@ -34,4 +34,8 @@ bool matches_at_ignoring_case(std::string_view text, std::size_t at, std::string
 // both ends and with their HTML character references decoded, in order.
 std::vector<std::string> page_text_pieces(std::string_view page);
 
+// The lines without repeats (exact, case-sensitive), each first one kept in
+// its place.
+std::vector<std::string> distinct_in_order(std::vector<std::string> lines);
+
 }  // namespace djv

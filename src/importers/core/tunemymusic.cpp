@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unordered_set>
 
 namespace djv {
 
@@ -128,12 +127,14 @@ void loose_title_artist(std::string_view page, std::vector<std::string>& lines) 
                     // "artistName" or, failing that, plain "artist": both are tried.
                     if (matches_at_ignoring_case(page, v + 4, "\":\"")) {
                         const std::size_t e = quoted_run_end(v + 7, quotes);
-                        if (e != std::string_view::npos && e < line_end) { answer = p; value = v + 7; answer_value_end = e; break; }
+                        if (e != std::string_view::npos) { answer = p; value = v + 7; answer_value_end = e; break; }
                     }
                 }
                 if (matches_at_ignoring_case(page, v, "\":\"")) {
+                    // Only the way to the member stays on the line; its value
+                    // may run on past a line break.
                     const std::size_t e = quoted_run_end(v + 3, quotes);
-                    if (e != std::string_view::npos && e < line_end) { answer = p; value = v + 3; answer_value_end = e; break; }
+                    if (e != std::string_view::npos) { answer = p; value = v + 3; answer_value_end = e; break; }
                 }
             }
             if (answer == std::string_view::npos) answer = line_end;  // none before the line ends
@@ -245,11 +246,7 @@ std::vector<std::string> tunemymusic_page_lines(std::string_view page) {
                 found.push_back(std::move(piece));
         }
     }
-    std::vector<std::string> lines;
-    std::unordered_set<std::string> seen;
-    for (std::string& line : found)
-        if (seen.insert(line).second) lines.push_back(std::move(line));
-    return lines;
+    return distinct_in_order(std::move(found));
 }
 
 }  // namespace djv

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <unordered_set>
 
 namespace djv {
 
@@ -119,11 +118,7 @@ std::vector<std::string> extract_web_playlist_lines(std::string_view page, std::
     if (!json_ld_domain.empty() && url.find(json_ld_domain) != std::string_view::npos) found = json_ld_track_lines(page);
     if (found.empty()) found = open_graph_lines(page);
     if (found.empty()) found = page_text_lines(page);
-    std::vector<std::string> lines;
-    std::unordered_set<std::string> seen;
-    for (std::string& line : found)
-        if (seen.insert(line).second) lines.push_back(std::move(line));
-    return lines;
+    return distinct_in_order(std::move(found));
 }
 
 }  // namespace djv
