@@ -193,6 +193,7 @@ bool DJVantorel::while_busy(const std::function<void()>& work) {
         if (focus) focus->setFocus(Qt::OtherFocusReason);
     }
     if (!closing) return true;
+    closing_ = true;
     QTimer::singleShot(0, root, [window = QPointer<QMainWindow>(root)]() {
         if (window) window->close();
     });

@@ -174,6 +174,9 @@ public:
     // is kept: the result is false, the caller drops what it was doing, and
     // the window closes once the command has returned.
     bool while_busy(const std::function<void()>& work);
+    // True once the DJ has asked to close the window during a request:
+    // commands that go through several lines stop there.
+    bool closing() const { return closing_; }
     Platform& platform() { return platform_; }
 
 private:
@@ -182,6 +185,7 @@ private:
 
     Platform platform_;
     bool warned_memory_only_secrets_ = false;
+    bool closing_ = false;
     unsigned long long next_row_id_ = 0;
 };
 

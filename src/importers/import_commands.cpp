@@ -17,6 +17,8 @@ void DJVantorel::process_pasted_text() {
     const auto exists = [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); };
 
     for (const std::string& line : paste_lines(box_text(txt_input))) {
+        // The DJ closed the window while a link was read: no more links.
+        if (closing()) return;
         const PasteStep step = classify_paste_line(line, exists, windows_paths);
         switch (step.action) {
         case PasteAction::youtube: fetch_youtube_playlist(step.text); break;

@@ -6,6 +6,7 @@
 #include "ui/tracklist_model.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,22 @@ TEST_F(WebImport, WhileAPageLoadsTheWindowTakesNoCommandAndACloseWaits) {
     EXPECT_TRUE(window->isVisible());
     QTest::qWait(50);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WebImport, ClosingDuringAPasteReadsNoFurtherLinks) {
+    LocalHttpServer proxy([](const HttpRequestSeen&) { return HttpAnswer::never(); });
+    const QByteArray old_proxy = qgetenv("http_proxy"), old_no_proxy = qgetenv("no_proxy");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
+    qputenv("no_proxy", "");
+    app->page_timeout_ms = 300;
+    app->txt_input->setPlainText("http://www.deezer.com/playlist/1\nhttp://www.deezer.com/playlist/2\nA - B");
+    QTimer::singleShot(100, [&]() { window->close(); });
+    app->process_pasted_text();
+    qputenv("http_proxy", old_proxy);
+    qputenv("no_proxy", old_no_proxy);
+    EXPECT_EQ(proxy.paths(), QList<QByteArray>{"http://www.deezer.com/playlist/1"});
+    EXPECT_TRUE(app->working_tracklist.empty());
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(WebImport, PagesComeThroughTheProxyTheSystemNames) {
