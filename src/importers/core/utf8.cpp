@@ -1,5 +1,7 @@
 #include "importers/core/utf8.h"
 
+#include "library/db_readers.h"
+
 namespace djv {
 
 std::size_t valid_utf8_sequence(std::string_view s, std::size_t i) {
@@ -33,18 +35,8 @@ bool is_valid_utf8(std::string_view s) {
 }
 
 std::string drop_invalid_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = valid_utf8_sequence(s, i);
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        out.append(s.substr(i, n));
-        i += n;
-    }
-    return out;
+    // The same rule as the VirtualDJ reader's, which has it already.
+    return vdj_drop_invalid_utf8(s);
 }
 
 }  // namespace djv
