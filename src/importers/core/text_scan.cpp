@@ -66,6 +66,19 @@ std::vector<std::string> page_text_pieces(std::string_view page) {
     return pieces;
 }
 
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+        out.append(text, start, at - start);
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    text = std::move(out);
+}
+
 std::vector<std::string> distinct_in_order(std::vector<std::string> lines) {
     std::vector<std::string> kept;
     kept.reserve(lines.size());

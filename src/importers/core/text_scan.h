@@ -34,6 +34,9 @@ bool matches_at_ignoring_case(std::string_view text, std::size_t at, std::string
 // both ends and with their HTML character references decoded, in order.
 std::vector<std::string> page_text_pieces(std::string_view page);
 
+// Every occurrence of `from` in `text` replaced by `to`, left to right.
+void replace_all(std::string& text, std::string_view from, std::string_view to);
+
 // The lines without repeats (exact, case-sensitive), each first one kept in
 // its place.
 std::vector<std::string> distinct_in_order(std::vector<std::string> lines);

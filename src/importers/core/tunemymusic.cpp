@@ -18,18 +18,6 @@ constexpr int kShareMaxDepth = 256;
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
 std::string strip_spaces_and_hyphens(const std::string& text) {
     const std::size_t b = text.find_first_not_of(" -");
     if (b == std::string::npos) return std::string();

@@ -3,24 +3,9 @@
 #include "importers/core/text_scan.h"
 #include "matching/search_key.h"
 
-#include <unordered_set>
-
 namespace djv {
 
 namespace {
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t start = 0;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-        out.append(text, start, at - start);
-        out.append(to);
-        start = at + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
 
 // Titles as the classic pattern finds them:
 //   "playlistVideoRenderer":\{.*?"title":\{"runs":\[\{"text":"(.*?)"\}\]
@@ -124,16 +109,13 @@ std::vector<std::string> extract_youtube_titles(std::string_view page) {
     std::vector<std::string> raw = renderer_titles(page);
     if (raw.empty()) raw = lockup_titles(page);
     std::vector<std::string> titles;
-    std::unordered_set<std::string> seen;
     for (std::string& captured : raw) {
         // A title the page writes in several runs: the runs' texts joined.
         replace_all(captured, "\"},{\"text\":\"", "");
         std::string title = unescape_youtube_title(captured);
-        if (is_unavailable(title)) continue;
-        if (!seen.insert(title).second) continue;
-        titles.push_back(std::move(title));
+        if (!is_unavailable(title)) titles.push_back(std::move(title));
     }
-    return titles;
+    return distinct_in_order(std::move(titles));
 }
 
 }  // namespace djv
