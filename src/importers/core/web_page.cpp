@@ -36,19 +36,19 @@ void read_json_ld_block(std::string_view text, std::vector<std::string>& lines) 
         if (!track.is_object()) continue;
         const std::optional<std::string> title = name_of(track);
         if (!title) return;
+        // The artist: "byArtist" itself, or the first of a list of them.
         std::string artist;
         const auto by = track.find("byArtist");
-        if (by != track.end()) {
-            if (by->is_object()) {
-                const auto name = name_of(*by);
-                if (!name) return;
-                artist = *name;
-            } else if (by->is_array() && !by->empty()) {
-                if (!by->front().is_object()) return;
-                const auto name = name_of(by->front());
-                if (!name) return;
-                artist = *name;
-            }
+        const json* credited = nullptr;
+        if (by != track.end() && by->is_object()) credited = &*by;
+        if (by != track.end() && by->is_array() && !by->empty()) {
+            if (!by->front().is_object()) return;
+            credited = &by->front();
+        }
+        if (credited) {
+            const auto name = name_of(*credited);
+            if (!name) return;
+            artist = *name;
         }
         if (!title->empty() && !artist.empty()) lines.push_back(artist + " - " + *title);
     }
