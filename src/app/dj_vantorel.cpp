@@ -100,62 +100,59 @@ ProgressTick DJVantorel::paint_tick() {
 
 namespace {
 
-// While a background job runs: drops clicks and keys (so that no command
-// starts in the middle of another, and none is queued to run after it) and
-// turns a request to close the main window into a call of `on_close`.
-class BusyInputFilter : public QObject {
+// While a command waits for other work: the window paints but takes no
+// command. Clicks and keys are dropped (so that no command starts in the
+// middle of another, and none is queued to run after it), the controls are
+// off (a screen reader's "press" reaches them without either), and a request
+// to close the main window is held back and remembered.
+class BusyWindow : public QObject {
 public:
-    BusyInputFilter(QObject* main_window, std::function<void()> on_close)
-        : main_window_(main_window), on_close_(std::move(on_close)) {
+    BusyWindow(QMainWindow* main_window, std::function<void()> on_close)
+        : main_window_(main_window), on_close_(std::move(on_close)), content_(main_window->centralWidget()),
+          focus_(QApplication::focusWidget()) {
         qApp->installEventFilter(this);
+        if (content_) content_->setEnabled(false);
     }
-    ~BusyInputFilter() override { qApp->removeEventFilter(this); }
+    ~BusyWindow() override {
+        qApp->removeEventFilter(this);
+        if (content_) content_->setEnabled(true);
+        if (focus_) focus_->setFocus(Qt::OtherFocusReason);
+    }
 
     bool close_requested() const { return close_requested_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-            return true;
-        case QEvent::Close:
-            if (watched != main_window_) return false;
-            event->ignore();
-            if (!close_requested_) {
-                close_requested_ = true;
-                if (on_close_) on_close_();
-            }
-            return true;
-        default:
-            return false;
+        if (is_user_input(*event)) return true;
+        if (event->type() != QEvent::Close || watched != main_window_) return false;
+        event->ignore();
+        if (!close_requested_) {
+            close_requested_ = true;
+            if (on_close_) on_close_();
         }
+        return true;
     }
 
 private:
     QObject* main_window_;
     std::function<void()> on_close_;
+    QPointer<QWidget> content_;
+    QPointer<QWidget> focus_;
     bool close_requested_ = false;
 };
+
+// Closes the main window once the command in progress has returned.
+void close_later(QMainWindow* main_window) {
+    QTimer::singleShot(0, main_window, [window = QPointer<QMainWindow>(main_window)]() {
+        if (window) window->close();
+    });
+}
 
 }  // namespace
 
 bool DJVantorel::run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                                     const std::function<void()>& on_close) {
-    BusyInputFilter busy(root, on_close);
-    // Controls reached without the mouse or keyboard (a screen reader's
-    // "press") must not start a command meanwhile either.
-    QWidget* content = root->centralWidget();
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    if (content) content->setEnabled(false);
-
+    BusyWindow busy(root, on_close);
     QEventLoop loop;
     std::atomic<bool> done{false};
     QTimer ticker;
@@ -175,28 +172,20 @@ bool DJVantorel::run_while_painting(const std::function<void()>& work, const std
     worker.join();
     ticker.stop();
     if (tick) tick();
-
-    if (content) content->setEnabled(true);
-    if (focus) focus->setFocus(Qt::OtherFocusReason);
-    return busy.close_requested();
+    if (!busy.close_requested()) return false;
+    closing_ = true;
+    close_later(root);
+    return true;
 }
 
 bool DJVantorel::while_busy(const std::function<void()>& work) {
-    bool closing = false;
     {
-        BusyInputFilter busy(root, [&closing]() { closing = true; });
-        QWidget* content = root->centralWidget();
-        QPointer<QWidget> focus = QApplication::focusWidget();
-        if (content) content->setEnabled(false);
+        BusyWindow busy(root, {});
         work();
-        if (content) content->setEnabled(true);
-        if (focus) focus->setFocus(Qt::OtherFocusReason);
+        if (!busy.close_requested()) return true;
     }
-    if (!closing) return true;
     closing_ = true;
-    QTimer::singleShot(0, root, [window = QPointer<QMainWindow>(root)]() {
-        if (window) window->close();
-    });
+    close_later(root);
     return false;
 }
 

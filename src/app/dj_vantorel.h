@@ -165,8 +165,8 @@ public:
     // painted and calls `tick` about twenty times a second. Clicks and keys
     // meanwhile are dropped. Closing the main window meanwhile calls
     // `on_close` (to cut the work short) and waits for the work; the result
-    // tells whether the DJ asked to close, so that the caller can close the
-    // window once it is done.
+    // is true when the DJ asked to close: the caller drops what it was doing,
+    // and the window closes once the command has returned.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                             const std::function<void()>& on_close = {});
     // Runs `work` (a request that waits on this thread) with the window

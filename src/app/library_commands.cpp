@@ -1,5 +1,6 @@
 // Filling the library: the music folder scan and the DJ software databases.
 
+#include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "library/db_readers.h"
 #include "library/folder_scan.h"
@@ -9,27 +10,13 @@
 
 namespace djv {
 
-namespace {
-
-// Busy cursor for the length of a long read.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-constexpr const char* kWorking = "#a5d6ff";
-constexpr const char* kSuccess = "#3fb950";
-constexpr const char* kFailure = "#ff7b72";
-
-}  // namespace
-
 LibrarySink DJVantorel::library_sink() { return LibrarySink{database, seen_paths, paint_tick()}; }
 
 void DJVantorel::scan_music_folder() {
     const QString folder = platform_.dialogs->choose_folder(QStringLiteral("Select Your Main Music Folder"));
     if (folder.isEmpty()) return;
 
-    set_status(QStringLiteral("Deep Scanning Music Folder..."), QString::fromLatin1(kWorking));
+    set_status(QStringLiteral("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     std::size_t count = 0;
@@ -41,12 +28,12 @@ void DJVantorel::scan_music_folder() {
 
     if (count > 0) {
         set_status(QStringLiteral("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
-                   QString::fromLatin1(kSuccess));
+                   QString::fromLatin1(kStatusSuccess));
         platform_.dialogs->show_info(
             QStringLiteral("Scan Complete"),
             QStringLiteral("Successfully indexed %1 audio files from your folder and subdirectories!").arg(count));
     } else {
-        set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
     }
 }
 
@@ -61,7 +48,7 @@ std::size_t DJVantorel::parse_vdj(const std::string& xml_path) {
 }
 
 void DJVantorel::load_local_databases() {
-    set_status(QStringLiteral("Scanning Internal Databases..."), QString::fromLatin1(kWorking));
+    set_status(QStringLiteral("Scanning Internal Databases..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     std::size_t loaded = 0;
@@ -76,9 +63,9 @@ void DJVantorel::load_local_databases() {
 
     if (loaded > 0 || !database.empty()) {
         set_status(QStringLiteral("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
-                   QString::fromLatin1(kSuccess));
+                   QString::fromLatin1(kStatusSuccess));
     } else {
-        set_status(QStringLiteral("🔴 No Database Found"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }
 }
 

@@ -1,5 +1,6 @@
 // Playlist pages from the web: YouTube, and the other streaming services.
 
+#include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
 #include "importers/core/text_scan.h"
@@ -13,10 +14,6 @@
 namespace djv {
 
 namespace {
-
-constexpr const char* kWorking = "#a5d6ff";
-constexpr const char* kSuccess = "#3fb950";
-constexpr const char* kFailure = "#ff7b72";
 
 const QByteArray kBrowserUserAgent =
     QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/122.0.0.0 Safari/537.36");
@@ -64,7 +61,7 @@ constexpr int kTuneMyMusicTimeoutMs = 10'000;
 }  // namespace
 
 void DJVantorel::fetch_youtube_playlist(const std::string& url) {
-    set_status(QStringLiteral("Connecting to YouTube..."), QString::fromLatin1(kWorking));
+    set_status(QStringLiteral("Connecting to YouTube..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     Page page;
@@ -72,7 +69,7 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
     if (!page.ok) {
         platform_.dialogs->show_error(QStringLiteral("YouTube Error"),
                                       QStringLiteral("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
-        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     const std::vector<std::string> titles = extract_youtube_titles(page.text);
@@ -80,7 +77,7 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
         platform_.dialogs->show_warning(
             QStringLiteral("YouTube Error"),
             QStringLiteral("No tracks found. The playlist might be private, or the YouTube URL format is unsupported."));
-        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& title : titles) add_to_working_list(title, false);
@@ -88,11 +85,11 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
     platform_.dialogs->show_info(
         QStringLiteral("YouTube Ripped!"),
         QStringLiteral("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
-    set_status(QStringLiteral("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kSuccess));
+    set_status(QStringLiteral("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
-    set_status(QStringLiteral("Scanning Web Playlist..."), QString::fromLatin1(kWorking));
+    set_status(QStringLiteral("Scanning Web Playlist..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     Page page;
@@ -104,7 +101,7 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
             QStringLiteral("Connection Blocked"),
             QStringLiteral("This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process "
                            "your link there, and paste the TuneMyMusic link back here!"));
-        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     const std::vector<std::string> lines = extract_web_playlist_lines(page.text, url, endpoints.apple_music_domain);
@@ -114,18 +111,18 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
             QStringLiteral("This platform heavily hides its tracklist data to prevent bots from reading it.\n\n"
                            "PLEASE USE THIS WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to "
                            "connect and generate a TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!"));
-        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& line : lines) add_to_working_list(line, false);
     redraw_treeview();
     platform_.dialogs->show_info(QStringLiteral("Playlist Ripped!"),
                                  QStringLiteral("Successfully extracted %1 tracks from the link!").arg(lines.size()));
-    set_status(QStringLiteral("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kSuccess));
+    set_status(QStringLiteral("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
-    set_status(QStringLiteral("Connecting to TuneMyMusic..."), QString::fromLatin1(kWorking));
+    set_status(QStringLiteral("Connecting to TuneMyMusic..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
     const std::string link = complete_tunemymusic_link(url);
     const HttpHeaders headers = tunemymusic_headers(endpoints.tunemymusic_site);
@@ -178,7 +175,7 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
                 platform_.dialogs->show_error(QStringLiteral("TuneMyMusic Error"),
                                               QStringLiteral("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
             }
-            set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kFailure));
+            set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
             return;
         }
         lines = tunemymusic_page_lines(page.text);
@@ -188,14 +185,14 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
         platform_.dialogs->show_warning(
             QStringLiteral("No Tracks Found"),
             QStringLiteral("Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."));
-        set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kFailure));
+        set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& line : lines) add_to_working_list(line, false);
     redraw_treeview();
     platform_.dialogs->show_info(QStringLiteral("TuneMyMusic Ripped!"),
                                  QStringLiteral("Successfully extracted %1 tracks from the TuneMyMusic link!").arg(lines.size()));
-    set_status(QStringLiteral("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kSuccess));
+    set_status(QStringLiteral("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 }  // namespace djv

@@ -1,6 +1,7 @@
 // Getting the gig out: the VirtualDJ playlist and the audio copies on the
 // Desktop.
 
+#include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/audio_copy.h"
 #include "app/core/file_write.h"
@@ -9,22 +10,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
 
 #include <atomic>
 
 namespace djv {
 
 namespace {
-
-constexpr const char* kWorking = "#a5d6ff";
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QString folder_error(const std::string& folder, const std::string& reason) {
     return QStringLiteral("The folder could not be created:\n%1\n\n%2")
@@ -100,7 +91,7 @@ void DJVantorel::export_audio_files_for_drive() {
         const auto show_progress = [&]() {
             lbl_db_status->setText(QStringLiteral("Copying audio files: %1 of %2...").arg(done.load()).arg(total));
         };
-        set_status(QString(), QString::fromLatin1(kWorking));
+        set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
         process_pending_events();
         closing = run_while_painting(
@@ -113,14 +104,9 @@ void DJVantorel::export_audio_files_for_drive() {
             [&stop]() { stop = true; });
     }
     set_status(old_status, old_colour);
-    if (closing) {
-        // The DJ is leaving: what was copied stays, and the window closes
-        // without any more questions.
-        QTimer::singleShot(0, root, [window = QPointer<QMainWindow>(root)]() {
-            if (window) window->close();
-        });
-        return;
-    }
+    // The DJ is leaving: what was copied stays, and the window closes
+    // without any more questions.
+    if (closing) return;
 
     if (result.error) {
         platform_.dialogs->show_error(

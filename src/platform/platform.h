@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QEvent;
 class QWidget;
 
 namespace djv {
@@ -38,6 +39,10 @@ public:
                               const QString& initial_dir = QString()) = 0;
     virtual QString choose_folder(const QString& title, const QString& initial_dir = QString()) = 0;
 };
+
+// Clicks, keys, wheel turns and context-menu requests: what a person does
+// with the mouse and keyboard, which a busy window must not act on.
+bool is_user_input(const QEvent& event);
 
 // The chosen save name with `default_suffix` added when the name has no
 // suffix of its own ("mix" -> "mix.m3u", "mix.txt" stays).
