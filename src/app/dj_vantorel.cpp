@@ -178,9 +178,9 @@ bool DJVantorel::run_while_painting(const std::function<void()>& work, const std
     return true;
 }
 
-bool DJVantorel::while_busy(const std::function<void()>& work) {
+bool DJVantorel::while_busy(const std::function<void()>& work, const std::function<void()>& on_close) {
     {
-        BusyWindow busy(root, {});
+        BusyWindow busy(root, on_close);
         work();
         if (!busy.close_requested()) return true;
     }

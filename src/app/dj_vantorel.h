@@ -55,8 +55,10 @@ public:
     QString settings_file;
     ordered_json settings;
     Endpoints endpoints;
-    // A web page that sends no byte for this long is given up.
-    int page_timeout_ms = 60'000;
+    // A web page or Spotify request that sends no byte for this long is
+    // given up like a refused connection: a hung service must not hold the
+    // window (and an unsaved tracklist) forever.
+    int request_timeout_ms = 60'000;
 
     // --- widgets the commands use ---
     QLabel* lbl_db_status = nullptr;
@@ -103,12 +105,18 @@ public:
     // --- importers ---
     void process_pasted_text();
     void fetch_youtube_playlist(const std::string& url);
-    void fetch_spotify_playlist_from_url(const std::string& url);
+    // True when the playlist was read to its end.
+    bool fetch_spotify_playlist_from_url(const std::string& url);
     void fetch_tunemymusic_url(const std::string& url);
     void fetch_generic_web_playlist(const std::string& url);
     void process_pdf_file(const std::string& path);
     void import_dji_csv();
     void import_pdf();
+
+    // --- Spotify ---
+    bool ensure_spotify_credentials();
+    std::optional<std::string> get_spotify_client_credentials_token();
+    std::optional<std::string> get_spotify_token(const std::string& client_id, const std::string& client_secret);
 
     // --- tracklist workspace ---
     void redraw_treeview();
@@ -169,11 +177,13 @@ public:
     // and the window closes once the command has returned.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                             const std::function<void()>& on_close = {});
-    // Runs `work` (a request that waits on this thread) with the window
+    // Runs `work` (requests that wait on this thread) with the window
     // painting but taking no command. A request to close the window meanwhile
-    // is kept: the result is false, the caller drops what it was doing, and
-    // the window closes once the command has returned.
-    bool while_busy(const std::function<void()>& work);
+    // calls `on_close` (so that long work can stop early) and is kept: the
+    // result is false, the caller drops what it was doing, and the window
+    // closes once the command has returned. Not nested: the work shows no
+    // dialog and starts no other busy stretch.
+    bool while_busy(const std::function<void()>& work, const std::function<void()>& on_close = {});
     // True once the DJ has asked to close the window during a request:
     // commands that go through several lines stop there.
     bool closing() const { return closing_; }

@@ -65,7 +65,7 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
     process_pending_events();
 
     Page page;
-    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, page_timeout_ms); })) return;
+    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, request_timeout_ms); })) return;
     if (!page.ok) {
         platform_.dialogs->show_error(QStringLiteral("YouTube Error"),
                                       QStringLiteral("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
@@ -93,7 +93,7 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
     process_pending_events();
 
     Page page;
-    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, page_timeout_ms); })) return;
+    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, request_timeout_ms); })) return;
     if (!page.ok) {
         // Most often the site refused a visitor that is not a browser: the
         // DJ is sent the TuneMyMusic way.

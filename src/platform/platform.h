@@ -48,15 +48,24 @@ bool is_user_input(const QEvent& event);
 // suffix of its own ("mix" -> "mix.m3u", "mix.txt" stays).
 QString apply_default_suffix(const QString& file_name, const QString& default_suffix);
 
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
 struct HttpResponse {
     bool ok = false;          // transfer finished and status is 2xx
     int status = 0;           // HTTP status, 0 when no response arrived
     QString reason;           // reason phrase, or the transport error text
     QByteArray body;
     QString final_url;        // after redirects
-};
+    HttpHeaders headers;      // of the answer, as they came
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+    // The first header of that name (compared without case), empty when none.
+    QByteArray header(const char* name) const {
+        for (const auto& [key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+        }
+        return QByteArray();
+    }
+};
 
 // Synchronous: each call blocks until the answer is in (the window still
 // repaints but takes no input meanwhile). Only http and https are spoken.

@@ -102,6 +102,7 @@ private:
         if (given_up) reply->abort();
 
         response.final_url = reply->url().toString(QUrl::FullyEncoded);
+        for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
         if (reply->isOpen()) response.body = reply->readAll();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();

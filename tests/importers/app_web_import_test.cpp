@@ -74,7 +74,7 @@ TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
         if (request.path == "/hang") return HttpAnswer::never();
         return HttpAnswer::text("<html>a single video, no playlist data</html>");
     });
-    app->page_timeout_ms = 500;
+    app->request_timeout_ms = 500;
     struct Case {
         QString url;
         DialogKind kind;
@@ -108,7 +108,7 @@ TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
 
 TEST_F(WebImport, WhileAPageLoadsTheWindowTakesNoCommandAndACloseWaits) {
     LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::never(); });
-    app->page_timeout_ms = 400;
+    app->request_timeout_ms = 400;
     bool closed = true, enabled = true;
     QTimer::singleShot(100, [&]() {
         enabled = button("📋 Copy List (Socials)")->isEnabled();
@@ -130,7 +130,7 @@ TEST_F(WebImport, ClosingDuringAPasteReadsNoFurtherLinks) {
     const QByteArray old_proxy = qgetenv("http_proxy"), old_no_proxy = qgetenv("no_proxy");
     qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
     qputenv("no_proxy", "");
-    app->page_timeout_ms = 300;
+    app->request_timeout_ms = 300;
     app->txt_input->setPlainText("http://www.deezer.com/playlist/1\nhttp://www.deezer.com/playlist/2\nA - B");
     QTimer::singleShot(100, [&]() { window->close(); });
     app->process_pasted_text();

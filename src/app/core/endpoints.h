@@ -14,6 +14,12 @@ struct Endpoints {
     std::string tunemymusic_share_api = "https://api.tunemymusic.com";
     // Apple Music's web domain: its playlist pages carry a JSON-LD track list.
     std::string apple_music_domain = "music.apple.com";
+    // Spotify's accounts service ("/authorize", "/api/token") and Web API.
+    std::string spotify_accounts = "https://accounts.spotify.com";
+    std::string spotify_api = "https://api.spotify.com";
+    // Spotify's developer site, shown to the DJ (never fetched), without a
+    // scheme; the dashboard is its "/dashboard".
+    std::string spotify_developer_site = "developer.spotify.com";
 };
 
 }  // namespace djv

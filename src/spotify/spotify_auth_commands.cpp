@@ -1,0 +1,137 @@
+// The DJ's own Spotify developer app: its client id and secret, the
+// application token that reads playlists, and the DJ's sign-in that makes
+// them.
+
+#include "app/core/settings.h"
+#include "app/dj_vantorel.h"
+#include "matching/search_key.h"
+#include "spotify/core/spotify_api.h"
+#include "spotify/spotify_requests.h"
+
+#include <cstdio>
+
+namespace djv {
+
+bool DJVantorel::ensure_spotify_credentials() {
+    if (!trim_unicode_space(settings_text(settings, kSpotifyClientId)).empty() &&
+        !trim_unicode_space(settings_text(settings, kSpotifyClientSecret)).empty())
+        return true;
+
+    const QString setup = QStringLiteral(
+                              "SPOTIFY API SETUP REQUIRED\n\n"
+                              "Spotify recently completely blocked anonymous public playlist reading. You must now use "
+                              "your own free Developer API keys to import tracks.\n\n"
+                              "1. Go to: %1/dashboard\n"
+                              "2. Log in & click 'Create App'\n"
+                              "3. Set App Name to 'DJ App'\n"
+                              "4. Set Redirect URI to EXACTLY: %2\n"
+                              "5. Copy your Client ID and Client Secret from the dashboard.\n\n"
+                              "Are you ready to paste your Client ID and Secret?")
+                              .arg(QString::fromStdString(endpoints.spotify_developer_site),
+                                   QString::fromLatin1(kSpotifyRedirectUri));
+    if (!platform_.dialogs->ask_yes_no(QStringLiteral("Spotify Integration"), setup)) return false;
+
+    const std::optional<QString> client_id =
+        platform_.dialogs->ask_string(QStringLiteral("Spotify Setup"), QStringLiteral("Paste your Client ID:"));
+    if (!client_id || client_id->isEmpty()) return false;
+    const std::optional<QString> client_secret = platform_.dialogs->ask_string(
+        QStringLiteral("Spotify Setup"), QStringLiteral("Paste your Client Secret:"), /*masked=*/true);
+    if (!client_secret || client_secret->isEmpty()) return false;
+
+    settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
+    settings[kSpotifyClientSecret] = trim_unicode_space(client_secret->toStdString());
+    save_settings();
+    return true;
+}
+
+std::optional<std::string> DJVantorel::get_spotify_client_credentials_token() {
+    const std::string client_id = settings_text(settings, kSpotifyClientId);
+    const std::string client_secret = settings_text(settings, kSpotifyClientSecret);
+    if (client_id.empty() || client_secret.empty()) return std::nullopt;
+
+    bool stop = false;
+    HttpResponse answer;
+    if (!while_busy(
+            [&]() {
+                answer = request_spotify_token(*this, client_id, client_secret, "grant_type=client_credentials", stop);
+            },
+            [&stop]() { stop = true; }))
+        return std::nullopt;
+    std::string error;
+    std::optional<std::string> token = access_token_in(answer, error);
+    if (!error.empty()) {
+        // The description only: what the service sent may hold a token.
+        std::printf("Failed to get Client Credentials token: %s\n", error.c_str());
+        std::fflush(stdout);
+    }
+    return token;
+}
+
+std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id,
+                                                         const std::string& client_secret) {
+    if (client_id.empty() || client_secret.empty()) return std::nullopt;
+
+    // A sign-in from an earlier run: no browser, no question. A refresh that
+    // fails (it expires six months after the consent, or belongs to another
+    // app) falls through to a new sign-in.
+    const std::string stored_refresh = settings_text(settings, kSpotifyRefreshToken);
+    if (!stored_refresh.empty()) {
+        bool stop = false;
+        HttpResponse answer;
+        if (!while_busy(
+                [&]() {
+                    answer = request_spotify_token(
+                        *this, client_id, client_secret,
+                        form_encode({{"grant_type", "refresh_token"}, {"refresh_token", stored_refresh}}), stop);
+                },
+                [&stop]() { stop = true; }))
+            return std::nullopt;
+        std::string ignored;
+        if (std::optional<std::string> token = access_token_in(answer, ignored)) return token;
+    }
+
+    platform_.desktop->open_url(
+        QString::fromStdString(spotify_authorize_url(endpoints.spotify_accounts, client_id)));
+    const std::optional<QString> pasted = platform_.dialogs->ask_string(
+        QStringLiteral("Spotify Login"),
+        QStringLiteral("1. Spotify just opened in your browser. Click 'Agree'.\n"
+                       "2. Spotify then sends your browser to an empty page at %1 on this computer "
+                       "(the browser may say that it cannot connect: that is expected).\n"
+                       "3. COPY the entire address bar (it contains your code).\n"
+                       "4. PASTE it exactly here:")
+            .arg(QString::fromLatin1(kSpotifyRedirectUri)));
+    if (!pasted || pasted->isEmpty()) return std::nullopt;
+
+    const auto refused = [this]() -> std::optional<std::string> {
+        platform_.dialogs->show_error(
+            QStringLiteral("Error"),
+            QStringLiteral("Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI."));
+        return std::nullopt;
+    };
+    const std::optional<std::string> code = code_from_pasted_address(pasted->toStdString());
+    if (!code) return refused();
+
+    bool stop = false;
+    HttpResponse answer;
+    const bool went_through = while_busy(
+        [&]() {
+            answer = request_spotify_token(
+                *this, client_id, client_secret,
+                form_encode({{"grant_type", "authorization_code"}, {"code", *code}, {"redirect_uri", kSpotifyRedirectUri}}),
+                stop);
+        },
+        [&stop]() { stop = true; });
+    std::string error;
+    std::string refresh;
+    std::optional<std::string> token = access_token_in(answer, error, &refresh);
+    // Kept for the next run even when this one ends here.
+    if (!refresh.empty()) {
+        settings[kSpotifyRefreshToken] = refresh;
+        save_settings();
+    }
+    if (!went_through) return std::nullopt;
+    if (!token) return refused();
+    return token;
+}
+
+}  // namespace djv

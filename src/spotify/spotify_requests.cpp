@@ -1,0 +1,109 @@
+#include "spotify/spotify_requests.h"
+
+#include "app/command_feedback.h"
+#include "app/dj_vantorel.h"
+#include "importers/core/http_failure.h"
+#include "spotify/core/spotify_api.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+namespace djv {
+
+namespace {
+
+// Waits `seconds` with the window painting and the status label counting
+// down, then puts the label back. False when `stop` cut the wait short.
+bool wait_out_rate_limit(DJVantorel& app, long long seconds, const bool& stop) {
+    const QString old_text = app.lbl_db_status->text();
+    const QString old_colour = app.lbl_db_status->property("djvFg").toString();
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 total_ms = seconds * 1000;
+    while (!stop && clock.elapsed() < total_ms) {
+        const qint64 left = (total_ms - clock.elapsed() + 999) / 1000;
+        app.set_status(QStringLiteral("Spotify asked us to slow down: trying again in %1 s...").arg(left),
+                       QString::fromLatin1(kStatusWorking));
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    app.set_status(old_text, old_colour);
+    return !stop;
+}
+
+QByteArray bearer(const std::string& token) {
+    return QByteArrayLiteral("Bearer ") + QByteArray::fromStdString(token);
+}
+
+}  // namespace
+
+HttpResponse send_to_spotify(DJVantorel& app, const QString& url, const HttpHeaders& headers,
+                             const QByteArray* body, const bool& stop) {
+    HttpClient& http = *app.platform().http;
+    const auto send = [&]() {
+        return body ? http.post(url, headers, *body, app.request_timeout_ms)
+                    : http.get(url, headers, app.request_timeout_ms);
+    };
+    HttpResponse response = send();
+    if (response.status != 429 || stop) return response;
+    const std::optional<long long> wait = retry_after_seconds(response.header("Retry-After").toStdString());
+    if (!wait || *wait > kSpotifyLongestRetryWait) return response;
+    if (!wait_out_rate_limit(app, *wait, stop)) return response;
+    return send();
+}
+
+HttpResponse spotify_api_get(DJVantorel& app, const std::string& url, const std::string& token, const bool& stop) {
+    return send_to_spotify(app, QString::fromStdString(url), {{QByteArrayLiteral("Authorization"), bearer(token)}},
+                           nullptr, stop);
+}
+
+HttpResponse spotify_api_post_json(DJVantorel& app, const std::string& url, const std::string& token,
+                                   const std::string& json_body, const bool& stop) {
+    const QByteArray body = QByteArray::fromStdString(json_body);
+    return send_to_spotify(app, QString::fromStdString(url),
+                           {{QByteArrayLiteral("Authorization"), bearer(token)},
+                            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
+                           &body, stop);
+}
+
+HttpResponse request_spotify_token(DJVantorel& app, const std::string& client_id, const std::string& client_secret,
+                                   const std::string& form_body, const bool& stop) {
+    const QByteArray body = QByteArray::fromStdString(form_body);
+    return send_to_spotify(
+        app, QString::fromStdString(app.endpoints.spotify_accounts + "/api/token"),
+        {{QByteArrayLiteral("Authorization"), QByteArray::fromStdString(basic_authorization(client_id, client_secret))},
+         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")}},
+        &body, stop);
+}
+
+std::string spotify_failure(const HttpResponse& response) {
+    if (response.status != 0)
+        return http_status_failure(response.status, response.reason.toStdString(), response.final_url.toStdString());
+    return response.reason.toStdString();
+}
+
+std::optional<std::string> access_token_in(const HttpResponse& response, std::string& error,
+                                           std::string* refresh_token) {
+    error.clear();
+    if (!response.ok) {
+        error = spotify_failure(response);
+        return std::nullopt;
+    }
+    JsonAnswer answer = parse_json_answer(std::string_view(response.body.constData(), response.body.size()));
+    if (!answer.error.empty()) {
+        error = answer.error;
+        return std::nullopt;
+    }
+    if (refresh_token) {
+        if (auto refresh = text_member(answer.doc, "refresh_token"); refresh && !refresh->empty())
+            *refresh_token = *refresh;
+    }
+    std::string token = text_member(answer.doc, "access_token").value_or(std::string());
+    if (token.empty()) return std::nullopt;
+    return token;
+}
+
+}  // namespace djv
