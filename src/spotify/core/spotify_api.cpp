@@ -76,7 +76,8 @@ bool is_empty_value(const json& value) {
     if (value.is_boolean()) return !value.get<bool>();
     if (value.is_number_integer() || value.is_number_unsigned()) return value.get<long long>() == 0;
     if (value.is_number_float()) return value.get<double>() == 0.0;
-    if (value.is_string() || value.is_array() || value.is_object()) return value.empty();
+    if (value.is_string()) return value.get_ref<const std::string&>().empty();
+    if (value.is_array() || value.is_object()) return value.empty();
     return false;
 }
 
