@@ -31,6 +31,7 @@ On the "📥 Requests" tab on the left, the request box ("Paste Text / Links / S
 • Raw text: a client's e-mail, a text message, a numbered tracklist, one song per line.
 • Lines of an M3U playlist, or paths of audio files.
 Spotify links use your own free Spotify developer keys. The first time, the app walks you through the setup.
+Spotify now shows the tracks of a playlist only to a Spotify account that owns the playlist or collaborates on it. Sign in once through "🟢 Connect & Export to Spotify", and your own and shared playlists (say, the one your client adds songs to) come in from their links. For anybody else's playlist, use a TuneMyMusic link or a CSV export.
 
 The buttons above the box bring in forms and files:
 • "🌐 Open DJ Intelligence" opens the DJ Intelligence website, where your clients fill in their forms.
