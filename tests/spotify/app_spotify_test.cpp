@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -722,6 +724,35 @@ TEST_F(SpotifyCommands, AServiceThatHangsEndsAsAConnectionFailure) {
     app->export_direct_spotify();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].message, kExportFailed + "Timed out waiting for the server");
+}
+
+TEST_F(SpotifyCommands, ALongExportTakesNoOtherCommandAndClosingTheWindowStopsIt) {
+    store_credentials(spotify.valid_refresh);
+    for (int i = 1; i <= 200; ++i)
+        app->working_tracklist.push_back(linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
+    spotify.search = [](const QByteArray&) -> std::optional<QByteArray> { return QByteArray("spotify:track:1"); };
+    spotify.inject = [](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
+        if (r.path.startsWith("/v1/search")) QThread::msleep(10);
+        return std::nullopt;
+    };
+    dialogs->string_answers = {QStringLiteral("Gig")};
+    window->show();
+    QPushButton* search = button("🔍 Search Online");
+    QTimer::singleShot(300, [&]() { QTest::mouseClick(search, Qt::LeftButton); });
+    QTimer::singleShot(600, [&]() { window->close(); });
+    app->export_direct_spotify();
+
+    // Neither the click nor a dialog after the close: the DJ is leaving.
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].message, "Name your playlist:");
+    EXPECT_TRUE(app->closing());
+    const std::size_t searched = spotify.requests_to("/v1/search").size();
+    EXPECT_GT(searched, 0u);
+    EXPECT_LT(searched, 200u);
+    EXPECT_TRUE(spotify.requests_to("/v1/playlists/").empty());
+    // The window closes once the command has returned.
+    QTest::qWait(50);
+    EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace
