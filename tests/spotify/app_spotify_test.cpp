@@ -5,6 +5,7 @@
 #include "support/app_fixture.h"
 #include "support/entries.h"
 #include "support/fake_spotify.h"
+#include "support/file_size_limit.h"
 #include "support/qt_printers.h"
 #include "ui/tracklist_model.h"
 
@@ -487,6 +488,22 @@ TEST_F(SpotifyCommands, TheFirstExportSignsInThroughTheBrowserAndLaterOnesDoNot)
     EXPECT_EQ(dialogs->shown[0].message, "Name your playlist:");
     EXPECT_EQ(dialogs->shown[1].title, "Success");
     EXPECT_EQ(spotify.grants(), (QList<QByteArray>{"authorization_code", "refresh_token"}));
+}
+
+TEST_F(SpotifyCommands, ASignInStoredDuringAFailedSaveStaysOutOfTheFile) {
+    store_credentials();
+    ASSERT_TRUE(app->save_settings());
+    const QByteArray before = settings_file_text();
+    ASSERT_GT(before.size(), 64);
+    dialogs->string_answers = {QStringLiteral("http://127.0.0.1:8888/callback?code=AQcode-42"), std::nullopt};
+    {
+        // A full disk while the refresh token is saved.
+        FileSizeLimit full_disk(64);
+        app->export_direct_spotify();
+    }
+    EXPECT_EQ(settings_file_text(), before);
+    EXPECT_EQ(credentials->read("spotify_refresh_token"), QString::fromLatin1(spotify.new_refresh));
+    EXPECT_EQ(dialogs->shown.back().message, "Name your playlist:");
 }
 
 TEST_F(SpotifyCommands, AnExpiredRefreshTokenLeadsToTheBrowser) {
