@@ -3,6 +3,7 @@
 // on the clipboard, and the help windows.
 
 #include "support/app_fixture.h"
+#include "support/browser_stand_in.h"
 #include "support/entries.h"
 #include "ui/help_texts.h"
 #include "ui/sources_editor.h"
@@ -27,15 +28,6 @@
 
 namespace djv::test {
 
-// Takes the addresses the program hands to the browser.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QStringList urls;
-public slots:
-    void open(const QUrl& url) { urls << url.toString(QUrl::FullyEncoded); }
-};
-
 namespace {
 
 void write_all(const QString& path, const QByteArray& bytes) {
@@ -52,17 +44,10 @@ QByteArray read_all(const QString& path) {
 
 class ToolCommands : public AppFixture {
 protected:
-    UrlRecorder browser;
+    BrowserStandIn browser;
     QByteArray old_path = qgetenv("PATH");
 
-    void SetUp() override {
-        AppFixture::SetUp();
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-        QDesktopServices::setUrlHandler("http", &browser, "open");
-    }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
         AppFixture::TearDown();
         qputenv("PATH", old_path);
     }
@@ -463,5 +448,3 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
 
 }  // namespace
 }  // namespace djv::test
-
-#include "app_tool_commands_test.moc"

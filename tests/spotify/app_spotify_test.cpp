@@ -3,13 +3,13 @@
 // exporting. Only the dialogs and the browser are stand-ins.
 
 #include "support/app_fixture.h"
+#include "support/browser_stand_in.h"
 #include "support/entries.h"
 #include "support/fake_spotify.h"
 #include "support/file_size_limit.h"
 #include "support/qt_printers.h"
 #include "ui/tracklist_model.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,15 +20,6 @@
 #include <QUrl>
 
 namespace djv::test {
-
-// Takes the addresses the program hands to the browser.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    QStringList urls;
-public slots:
-    void open(const QUrl& url) { urls << url.toString(QUrl::FullyEncoded); }
-};
 
 namespace {
 
@@ -67,12 +58,8 @@ protected:
         AppFixture::SetUp();
         app->endpoints.spotify_accounts = spotify.base();
         app->endpoints.spotify_api = spotify.base();
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-        QDesktopServices::setUrlHandler("http", &browser, "open");
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
         // Nothing secret ever reaches a dialog, the status label or the file.
         const QByteArray file = settings_file_text();
         for (const QByteArray& secret : {spotify.client_secret, spotify.app_token, spotify.user_token,
@@ -774,5 +761,3 @@ TEST_F(SpotifyCommands, ALongExportTakesNoOtherCommandAndClosingTheWindowStopsIt
 
 }  // namespace
 }  // namespace djv::test
-
-#include "app_spotify_test.moc"
