@@ -83,7 +83,9 @@ std::string DJVantorel::box_text(const QPlainTextEdit* box) {
 }
 
 void DJVantorel::process_pending_events() {
-    QCoreApplication::processEvents();
+    // Paint, but keep clicks and keys that are already queued from starting
+    // another command in the middle of this one; the busy window drops them.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 ProgressTick DJVantorel::paint_tick() {

@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <set>
+
 namespace djv {
 
 namespace {
@@ -70,6 +72,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
             std::string token = *app_token;
             bool tried_own_sign_in = false;
             std::string page_url = spotify_first_page_url(endpoints.spotify_api, *playlist_id);
+            std::set<std::string> pages_read{page_url};
             while (!page_url.empty()) {
                 if (stop) return;
                 const HttpResponse answer = spotify_api_get(*this, page_url, token, stop);
@@ -106,6 +109,16 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                 for (const std::string& line : page.lines) {
                     add_to_working_list(line, false);
                     ++read.imported;
+                }
+                // The token goes with every page: only to the Web API, and
+                // never round in a circle.
+                if (!page.next.empty() && page.next.rfind(endpoints.spotify_api + "/", 0) != 0) {
+                    read.unreadable = "The next page is not on Spotify's Web API.";
+                    return;
+                }
+                if (!page.next.empty() && !pages_read.insert(page.next).second) {
+                    read.unreadable = "The playlist's pages lead back to a page already read.";
+                    return;
                 }
                 page_url = page.next;
             }

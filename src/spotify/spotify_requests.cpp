@@ -27,8 +27,17 @@ bool wait_out_rate_limit(DJVantorel& app, long long seconds, const bool& stop) {
         app.set_status(QStringLiteral("Spotify asked us to slow down: trying again in %1 s...").arg(left),
                        QString::fromLatin1(kStatusWorking));
         QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        QTimer tick;
+        tick.setSingleShot(true);
+        QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+        tick.start(100);
         loop.exec();
+        // The loop also ends when the program is told to quit, and every
+        // loop after that ends at once: the wait is over.
+        if (tick.isActive()) {
+            app.set_status(old_text, old_colour);
+            return false;
+        }
     }
     app.set_status(old_text, old_colour);
     return !stop;

@@ -305,6 +305,13 @@ TEST_F(SpotifyCommands, PageFailuresAreToldApartAndKeepTheCredentials) {
         {FakeSpotify::json(R"({"items": [{"item": {"name": "X", "artists": [{}]}}]})"), "Spotify Rip Error",
          "Could not extract tracks.\n\nError: The first artist of item 1 has no name."},
         {HttpAnswer::never(), "Spotify Rip Error", "Could not extract tracks.\n\nError: Timed out waiting for the server"},
+        // The token goes only to the Web API, and a page that leads back
+        // to itself is not read for ever.
+        {FakeSpotify::json(R"({"items": [], "next": "http://elsewhere.example/v1/playlists/x/items"})"), "Spotify Rip Error",
+         "Could not extract tracks.\n\nError: The next page is not on Spotify's Web API."},
+        {FakeSpotify::json(R"({"items": [], "next": ")" + QByteArray::fromStdString(spotify.base()) +
+                           playlist_path("?limit=50").toUtf8() + "\"}"),
+         "Spotify Rip Error", "Could not extract tracks.\n\nError: The playlist's pages lead back to a page already read."},
     };
     for (const Case& c : cases) {
         spotify.inject = [&c](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
@@ -482,6 +489,8 @@ TEST_F(SpotifyCommands, ASignInStoredDuringAFailedSaveStaysOutOfTheFile) {
     ASSERT_TRUE(app->save_settings());
     const QByteArray before = settings_file_text();
     ASSERT_GT(before.size(), 64);
+    // Not saved yet: the save with the refresh token would write it.
+    app->settings["custom_sources"]["Beatport"] = "https://www.beatport.com/search?q={q}";
     dialogs->string_answers = {QStringLiteral("http://127.0.0.1:8888/callback?code=AQcode-42"), std::nullopt};
     {
         // A full disk while the refresh token is saved.
