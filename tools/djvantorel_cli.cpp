@@ -34,6 +34,7 @@
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
 #include "app/core/endpoints.h"
+#include "app/core/file_write.h"
 #include "importers/core/utf8.h"
 #include "outputs/core/audio_copy.h"
 #include "outputs/core/gig_archive.h"
@@ -45,7 +46,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,15 +126,55 @@ int run_keys(const std::vector<std::string>& args) {
     return 0;
 }
 
+// An input file opened for reading after a look at what it is: only a
+// regular file is taken. The look comes first and the open does not wait,
+// because opening a named pipe waits for a writer that may never come.
+int open_input(const std::string& file, const std::string& what) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw UsageError("cannot read " + what + ": " + file + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        throw UsageError("cannot read " + what + ": " + file + (folder ? " is a folder" : " is not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The whole text of a file, or of standard input for "-".
+std::string read_text(const std::string& file, const char* what) {
+    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    const int fd = open_input(file, what);
+    std::string text;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw UsageError(std::string("cannot read ") + what + ": " + file + ": " + std::strerror(error));
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+// Replaced whole or not at all: a failed write (a full disk) keeps the old
+// file and says why.
+void write_text(const std::string& file, const std::string& text, const char* what) {
+    if (const std::optional<std::string> error = djv::write_file_replacing(file, text))
+        throw UsageError(std::string("cannot write ") + what + ": " + *error);
+}
+
 // One record per line of the file, as the music folder scan would make it
 // for that file. A path seen before is skipped, as the scan's seen_paths
 // does, so the first record of a path is the one that ranks.
 djv::Library read_library_file(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec))
-        throw UsageError("cannot read library file: " + file + " is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError("cannot read library file: " + file);
+    std::istringstream in(read_text(file, "library file"));
     djv::Library library;
     std::unordered_set<std::string> seen_paths;
     std::string line;
@@ -143,7 +191,6 @@ djv::Library read_library_file(const std::string& file) {
         track.path = line;
         library.append(std::move(track));
     }
-    if (in.bad()) throw UsageError("cannot read library file: " + file);
     return library;
 }
 
@@ -182,25 +229,6 @@ int run_rank(const std::vector<std::string>& args) {
         print_line(o);
     });
     return 0;
-}
-
-// The whole text of a file, or of standard input for "-".
-std::string read_text(const std::string& file, const char* what) {
-    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) throw UsageError(std::string("cannot read ") + what + ": " + file + " is a folder");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError(std::string("cannot read ") + what + ": " + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw UsageError(std::string("cannot read ") + what + ": " + file);
-    return text.str();
-}
-
-void write_text(const std::string& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush())
-        throw UsageError("cannot write " + file);
 }
 
 const char* paste_action_name(djv::PasteAction action) {
@@ -250,8 +278,7 @@ int run_match(const std::vector<std::string>& args) {
         } else {
             // The readers themselves stop silently on bad content; a file
             // that cannot be opened at all is a mistake on the command line.
-            if (!std::ifstream(source.path, std::ios::binary) || std::filesystem::is_directory(source.path, ec))
-                throw UsageError("cannot read " + source.kind + " file: " + source.path);
+            ::close(open_input(source.path, source.kind + " file"));
             if (source.kind == "lexicon") djv::parse_lexicon(source.path, sink);
             else djv::parse_vdj(source.path, sink);
         }
@@ -286,8 +313,8 @@ int run_match(const std::vector<std::string>& args) {
                                      : std::string();
         std::printf("%s\t%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[6].c_str(), path.c_str());
     }
-    if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist));
-    if (!m3u_file.empty()) write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()));
+    if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist), "gig archive");
+    if (!m3u_file.empty()) write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()), "playlist");
     std::fprintf(stderr, "djvantorel-cli: library %zu records, %zu entries\n", database.size(), tracklist.size());
     return 0;
 }

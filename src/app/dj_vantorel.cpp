@@ -62,8 +62,14 @@ void DJVantorel::maximise_window() {
         const bool covers = window->isMaximized() && now.width() >= avail.width() * 9 / 10 &&
                             now.height() >= avail.height() * 9 / 10;
         if (!covers) {
+            // The frame (title bar, borders) fits on the screen too, so that
+            // the bottom bar is not cut off by the height of the borders.
+            const QRect inner = window->geometry();
+            const QRect outer = window->frameGeometry();
+            const int left = inner.left() - outer.left(), top = inner.top() - outer.top();
+            const int right = outer.right() - inner.right(), bottom = outer.bottom() - inner.bottom();
             window->setWindowState(Qt::WindowNoState);
-            window->setGeometry(0, 0, full.width(), full.height());
+            window->setGeometry(left, top, full.width() - left - right, full.height() - top - bottom);
             window->move(0, 0);
         }
     });

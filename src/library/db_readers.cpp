@@ -3,11 +3,14 @@
 #include "library/clean_mac_path.h"
 #include "matching/search_key.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -160,34 +163,62 @@ std::string cell_text(const Cell& c, bool zero_is_empty) {
 
 using Row = std::array<Cell, 5>;
 
-enum class QueryResult { ok, failed_to_start, failed_while_reading };
+enum class QueryResult { ok, wrong_query, failed };
 
-// Runs one query and fetches every row. A query that cannot be prepared or
-// whose first step fails "fails" (the caller tries the next form); an error
-// after rows began to arrive ends the reading.
-QueryResult fetch_all(sqlite3* db, const char* sql, std::vector<Row>& rows) {
+bool is_busy(int rc) {
+    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+}
+
+// Lexicon, or a sync tool, may hold the library locked while it writes. A
+// busy database is not a wrong query: the same query is tried again until
+// the deadline, the window ticking meanwhile.
+struct BusyWait {
+    std::chrono::steady_clock::time_point deadline;
+    LibrarySink& sink;
+
+    bool again() const {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (sink.tick) sink.tick();
+        return true;
+    }
+};
+
+// Runs one query and fetches every row. `wrong_query` when the query does
+// not fit the database (no such table or column: the caller tries the next
+// form); `failed` when the database cannot be read, with the rows read
+// before the failure kept.
+QueryResult fetch_all(sqlite3* db, const char* sql, std::vector<Row>& rows, const BusyWait& wait) {
     rows.clear();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    for (;;) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) break;
         sqlite3_finalize(stmt);
-        return QueryResult::failed_to_start;
+        stmt = nullptr;
+        if (is_busy(rc) && wait.again()) continue;
+        return rc == SQLITE_ERROR ? QueryResult::wrong_query : QueryResult::failed;
     }
     if (sqlite3_column_count(stmt) != 5) {
         sqlite3_finalize(stmt);
-        return QueryResult::failed_to_start;
+        return QueryResult::wrong_query;
     }
-    bool first = true;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) {
-            sqlite3_finalize(stmt);
-            return first ? QueryResult::failed_to_start : QueryResult::failed_while_reading;
+        if (rc == SQLITE_ROW) {
+            Row row;
+            for (int i = 0; i < 5; ++i) row[static_cast<std::size_t>(i)] = read_cell(stmt, i);
+            rows.push_back(std::move(row));
+            continue;
         }
-        first = false;
-        Row row;
-        for (int i = 0; i < 5; ++i) row[static_cast<std::size_t>(i)] = read_cell(stmt, i);
-        rows.push_back(std::move(row));
+        // Locked before the first row: the same query once more. Later, a
+        // fresh start would read rows twice; what came stays.
+        if (is_busy(rc) && rows.empty() && wait.again()) {
+            sqlite3_reset(stmt);
+            continue;
+        }
+        sqlite3_finalize(stmt);
+        return QueryResult::failed;
     }
     sqlite3_finalize(stmt);
     return QueryResult::ok;
@@ -219,8 +250,12 @@ std::string read_only_uri(const std::string& path) {
 
 }  // namespace
 
-std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink) {
+std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int busy_wait_ms) {
     if (db_path.empty()) return 0;
+    // Only a regular file: opening a named pipe would wait for a writer that
+    // never comes.
+    struct stat info {};
+    if (::stat(db_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     sqlite3* db = nullptr;
     const std::string uri = read_only_uri(db_path);
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
@@ -228,9 +263,10 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink) {
         sqlite3_close(db);
         return 0;
     }
-    // The owner may hold a lock for a moment (a write in rollback-journal
-    // mode); wait a little rather than read nothing.
-    sqlite3_busy_timeout(db, 5000);
+    // SQLite waits on a lock in short stretches; between them the window
+    // gets a tick, until the whole wait is used up.
+    sqlite3_busy_timeout(db, 100);
+    const BusyWait wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_wait_ms), sink};
 
     // Older libraries have a `tracks` table, some without tempo and key;
     // current Lexicon keeps its library in `Track`, where archived and
@@ -241,13 +277,11 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink) {
         "SELECT artist, title, location, bpm, key FROM Track WHERE archived = 0 AND incoming = 0",
     };
     std::vector<Row> rows;
-    QueryResult result = QueryResult::failed_to_start;
     for (const char* sql : kQueries) {
-        result = fetch_all(db, sql, rows);
-        if (result != QueryResult::failed_to_start) break;
+        if (fetch_all(db, sql, rows, wait) != QueryResult::wrong_query) break;
     }
+    // Whatever came before a failure (a damaged page) is kept.
     sqlite3_close(db);
-    if (result != QueryResult::ok) return 0;
 
     std::size_t added = 0;
     unsigned counter = 0;
@@ -385,7 +419,9 @@ std::optional<std::string> vdj_tempo_text(std::string_view text) {
     // VirtualDJ stores the beat period in seconds rather than beats per
     // minute; no real tempo lies below 5.
     if (value > 0.0 && value < 5.0) value = 60.0 / value;
-    if (!std::isfinite(value)) return std::nullopt;  // a period too small to be one
+    // A period too small to be one ("1e-308") is a number but no tempo:
+    // that song has none, and the file reads on.
+    if (!std::isfinite(value)) return std::string();
 
     // Nearest whole number, halves to even.
     double whole = std::floor(value);
@@ -477,13 +513,21 @@ std::size_t parse_vdj_text(std::string_view raw_text, LibrarySink& sink) {
 }
 
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
-    std::FILE* file = std::fopen(xml_path.c_str(), "rb");
-    if (!file) return 0;
-    // Only a regular file is read: a folder of that name opens on some
-    // systems and reports a nonsense size.
+    // Only a regular file is read. The type is looked at before the first
+    // read: opening a named pipe for reading waits for a writer, so the
+    // file is opened without waiting, and a folder of that name opens on
+    // some systems and reports a nonsense size.
+    const int fd = ::open(xml_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
     struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return 0;
     }
     // One read of the whole file. A read error, or a file too big for

@@ -20,8 +20,10 @@ std::string database_search_key(const std::string& artist, const std::string& ti
 // Lexicon database at `db_path`, opened read-only. Gives the number added.
 // Reads the `tracks` table (with or without tempo and key columns), else the
 // `Track` table of current Lexicon versions (archived and incoming tracks
-// left out). A blob value reads as the text of its bytes.
-std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink);
+// left out). A blob value reads as the text of its bytes. A database locked
+// by its owner is waited for up to `busy_wait_ms` in all (the sink ticking)
+// before it counts as unreadable; rows read before a failure stay.
+std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int busy_wait_ms = 15'000);
 
 // VirtualDJ database text (already read); gives the number added. Bytes that
 // are not valid UTF-8 are dropped first.
@@ -49,7 +51,7 @@ std::string vdj_drop_invalid_utf8(std::string_view bytes);
 // A VirtualDJ tempo attribute as the record's tempo: the decimal number read
 // from it (a value between 0 and 5 being a beat period in seconds), rounded
 // to the nearest whole number, halves to even. nullopt when the text is no
-// finite decimal number.
+// finite decimal number; empty text for a period too short for any tempo.
 std::optional<std::string> vdj_tempo_text(std::string_view text);
 
 }  // namespace djv

@@ -110,11 +110,16 @@ TEST_F(WebImport, WhileAPageLoadsTheWindowTakesNoCommandAndACloseWaits) {
     LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::never(); });
     app->request_timeout_ms = 400;
     bool closed = true, enabled = true;
-    QTimer::singleShot(100, [&]() {
+    // Once the request is out, however long a loaded machine took to send it.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (server.requests().empty()) return;
+        poll.stop();
         enabled = button("📋 Copy List (Socials)")->isEnabled();
         QTest::mouseClick(button("🗑️ Clear Entire Tracklist"), Qt::LeftButton);
         closed = window->close();
     });
+    poll.start(10);
     app->fetch_generic_web_playlist(server.url("/slow").toStdString());
     EXPECT_FALSE(enabled);
     EXPECT_FALSE(closed);
@@ -132,7 +137,13 @@ TEST_F(WebImport, ClosingDuringAPasteReadsNoFurtherLinks) {
     qputenv("no_proxy", "");
     app->request_timeout_ms = 300;
     app->txt_input->setPlainText("http://www.deezer.com/playlist/1\nhttp://www.deezer.com/playlist/2\nA - B");
-    QTimer::singleShot(100, [&]() { window->close(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (proxy.requests().empty()) return;
+        poll.stop();
+        window->close();
+    });
+    poll.start(10);
     app->process_pasted_text();
     qputenv("http_proxy", old_proxy);
     qputenv("no_proxy", old_no_proxy);

@@ -2,12 +2,14 @@
 
 #include "outputs/core/gig_archive.h"
 #include "support/cli_runner.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace djv::test {
 namespace {
@@ -108,6 +110,41 @@ TEST_F(CliMatch, BadUsageAndUnreadableFilesExitWithTwo) {
         EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+}
+
+TEST_F(CliMatch, NamedPipesAreRefusedWithoutWaitingForAWriter) {
+    write("req.txt", "Song\n");
+    const QString pipe = path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
+    const QStringList cases[] = {
+        {"match", "--requests", pipe},
+        {"match", "--requests", path("req.txt"), "--dnp", pipe},
+        {"match", "--requests", path("req.txt"), "--vdj", pipe},
+        {"match", "--requests", path("req.txt"), "--lexicon", pipe},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun r = run_cli(args);
+        EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
+        EXPECT_NE(r.err.find(pipe.toStdString() + " is not a regular file"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliMatch, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    write("req.txt", "Daft Punk - One More Time\nRobyn - Dancing On My Own\n");
+    write("gig.json", "[]");
+    write("set.m3u", "#EXTM3U\n");
+    CliRun r;
+    {
+        // A disk that fills up while the outputs are written.
+        FileSizeLimit full_disk(8);
+        r = run_cli({"match", "--requests", path("req.txt"), "--gig", path("gig.json")});
+    }
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("cannot write gig archive: File too large: '" + path("gig.json").toStdString() + "'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read("gig.json"), "[]");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"gig.json", "req.txt", "set.m3u"}));
 }
 
 TEST_F(CliMatch, ABrokenDatabaseIsReadSilentlyLikeTheWindowDoes) {

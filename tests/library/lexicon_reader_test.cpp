@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +304,113 @@ TEST(Lexicon, PathCharactersDoNotChangeWhatIsOpened) {
     Reader rel;
     EXPECT_EQ(rel.read("a?mode=rwc#b%41 c.db"), 1u);
     fs::current_path(cwd);
+}
+
+// A library of `count` tracks with tempo and key, in file path order.
+void make_library(const std::string& path, int count) {
+    std::string sql = std::string(kTracksTable) + "BEGIN;";
+    for (int i = 1; i <= count; ++i)
+        sql += "INSERT INTO tracks (artist, title, filePath, bpm, initialKey) VALUES ('Artist " + std::to_string(i) +
+               "', 'Title " + std::to_string(i) + "', '/m/" + std::to_string(i) + ".mp3', 120, '8A');";
+    make_db(path, sql + "COMMIT;");
+}
+
+// Holds the database locked the way a writer in rollback-journal mode does,
+// from another thread, for `hold`.
+class WriterLock {
+public:
+    WriterLock(const std::string& path, std::chrono::milliseconds hold) {
+        std::promise<void> locked;
+        std::future<void> ready = locked.get_future();
+        thread_ = std::thread([path, hold, &locked]() {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE tracks SET rating = 5 WHERE id = 1;", nullptr, nullptr, nullptr);
+            locked.set_value();
+            std::this_thread::sleep_for(hold);
+            sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        ready.wait();
+    }
+    ~WriterLock() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+TEST(LexiconDamage, ALockedLibraryIsWaitedForAndReadWhole) {
+    TempDir tmp;
+    const std::string path = tmp.file("Lexicon.db");
+    make_library(path, 300);
+    Reader r;
+    int ticks = 0;
+    r.sink.tick = [&ticks]() { ++ticks; };
+    {
+        WriterLock lexicon_writing(path, std::chrono::seconds(7));
+        EXPECT_EQ(r.read(path), 300u);
+    }
+    ASSERT_EQ(r.database.size(), 300u);
+    // The query that fits, not a fallback without tempo and key.
+    for (const LibraryTrack& t : r.database.tracks()) {
+        EXPECT_EQ(t.bpm, "120") << t.path;
+        EXPECT_EQ(t.key, "8A") << t.path;
+    }
+    // The window was ticked all through the wait.
+    EXPECT_GE(ticks, 30);
+}
+
+TEST(LexiconDamage, ALockThatOutlastsTheWaitReadsNothing) {
+    TempDir tmp;
+    const std::string path = tmp.file("Lexicon.db");
+    make_library(path, 10);
+    Reader r;
+    WriterLock lexicon_writing(path, std::chrono::milliseconds(2500));
+    EXPECT_EQ(parse_lexicon(path, r.sink, /*busy_wait_ms=*/500), 0u);
+    EXPECT_TRUE(r.database.empty());
+}
+
+TEST(LexiconDamage, RowsBeforeADamagedPageStay) {
+    TempDir tmp;
+    const std::string path = tmp.file("Lexicon.db");
+    make_library(path, 10'000);
+    // Overwrite a page in the middle of the file, as a bad sector would.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr);
+    sqlite3_step(stmt);
+    const long page_size = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const long pages = static_cast<long>(fs::file_size(path)) / page_size;
+    ASSERT_GT(pages, 20);
+    {
+        std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp((pages * 6 / 10) * page_size);
+        const std::string garbage(static_cast<std::size_t>(page_size), '\xFF');
+        f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+
+    Reader r;
+    const std::size_t added = r.read(path);
+    EXPECT_GT(added, 1000u);
+    EXPECT_LT(added, 10'000u);
+    ASSERT_EQ(r.database.size(), added);
+    // The first rows, in order, with their tempo and key; nothing after the
+    // damage.
+    for (std::size_t i = 0; i < r.database.size(); ++i) {
+        EXPECT_EQ(r.database[i].path, "/m/" + std::to_string(i + 1) + ".mp3");
+        EXPECT_EQ(r.database[i].bpm, "120");
+    }
+}
+
+TEST(LexiconDamage, ANamedPipeOfThatNameReadsAsNothingWithoutWaiting) {
+    TempDir tmp;
+    const std::string pipe = tmp.file("Lexicon.db");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Reader r;
+    EXPECT_EQ(r.read(pipe), 0u);
 }
 
 TEST(DatabaseLocations, LexiconThenVirtualDj) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace djv {
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "160"},
         TempoCase{"abc", std::nullopt}, TempoCase{"inf", std::nullopt},
         TempoCase{"nan", std::nullopt}, TempoCase{"-Infinity", std::nullopt},
-        TempoCase{"1e400", std::nullopt}, TempoCase{"1e-310", std::nullopt},
+        TempoCase{"1e400", std::nullopt}, TempoCase{"1e-310", std::string()},
+        TempoCase{"1e-308", std::string()},
         TempoCase{".", std::nullopt}, TempoCase{"1e", std::nullopt},
         TempoCase{"12 8", std::nullopt}, TempoCase{"0x10", std::nullopt},
         TempoCase{"128bpm", std::nullopt}, TempoCase{"1,5", std::nullopt},
@@ -279,6 +281,31 @@ TEST(VirtualDj, FilesShareSeenPathsFirstWins) {
     EXPECT_EQ(r.database[2].bpm, "120");
     EXPECT_EQ(parse_vdj(first, r.sink), 0u);
     EXPECT_EQ(parse_vdj(tmp.file("missing.xml"), r.sink), 0u);
+}
+
+TEST(VirtualDj, APeriodTooShortForAnyTempoLeavesThatSongWithoutOne) {
+    TempDir tmp;
+    const std::string file = tmp.file("database.xml");
+    std::ofstream(file, std::ios::binary)
+        << database(scan_song("/m/1.mp3", "A", "One", "0.5", "1A") + scan_song("/m/2.mp3", "B", "Two", "1e-308", "2A") +
+                    scan_song("/m/3.mp3", "C", "Three", "0.4", "3A"));
+    Reader r;
+    EXPECT_EQ(parse_vdj(file, r.sink), 3u);
+    ASSERT_EQ(r.database.size(), 3u);
+    EXPECT_EQ(r.database[0].bpm, "120");
+    EXPECT_EQ(r.database[1].bpm, "");
+    EXPECT_EQ(r.database[1].key, "2A");
+    EXPECT_EQ(r.database[2].bpm, "150");
+}
+
+TEST(VirtualDj, ANamedPipeOfThatNameReadsAsNothingWithoutWaiting) {
+    TempDir tmp;
+    const std::string pipe = tmp.file("database.xml");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Reader r;
+    // Nobody ever writes to it: a reader that opened it would wait for ever.
+    EXPECT_EQ(parse_vdj(pipe, r.sink), 0u);
+    EXPECT_TRUE(r.database.empty());
 }
 
 TEST(VirtualDj, AFolderOfThatNameReadsAsNothing) {

@@ -751,8 +751,21 @@ TEST_F(SpotifyCommands, ALongExportTakesNoOtherCommandAndClosingTheWindowStopsIt
     dialogs->string_answers = {QStringLiteral("Gig")};
     window->show();
     QPushButton* search = button("🔍 Search Online");
-    QTimer::singleShot(300, [&]() { QTest::mouseClick(search, Qt::LeftButton); });
-    QTimer::singleShot(600, [&]() { window->close(); });
+    // A click once the searches run, a close a few searches later: by what
+    // the fake has seen, not by the clock.
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        const std::size_t searched = spotify.requests_to("/v1/search").size();
+        if (!clicked && searched >= 1) {
+            clicked = true;
+            QTest::mouseClick(search, Qt::LeftButton);
+        } else if (clicked && searched >= 10) {
+            poll.stop();
+            window->close();
+        }
+    });
+    poll.start(5);
     app->export_direct_spotify();
 
     // Neither the click nor a dialog after the close: the DJ is leaving.

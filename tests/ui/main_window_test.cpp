@@ -194,9 +194,15 @@ TEST_F(MainWindow, ClearInputEmptiesOnlyTheRequestBox) {
 
 TEST_F(MainWindow, TheWindowFillsTheScreen) {
     // Whether or not a window manager honours the maximise request, the
-    // window ends up covering the screen.
-    QTest::qWait(400);
+    // window ends up covering the screen: at once, or after the window's own
+    // size fix-up, however late a slow machine runs it.
     const QSize screen = window->screen()->geometry().size();
+    QTest::qWaitFor(
+        [&]() {
+            return window->width() >= screen.width() * 9 / 10 && window->height() >= screen.height() * 9 / 10 &&
+                   window->frameGeometry().height() <= screen.height();
+        },
+        10'000);
     EXPECT_GE(window->width(), screen.width() * 9 / 10);
     EXPECT_GE(window->height(), screen.height() * 9 / 10);
     // ...and no more: what the columns hold never pushes the bottom bar
