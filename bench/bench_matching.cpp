@@ -7,7 +7,9 @@
 // report per-request time (items = requests), so the ratio of their
 // "time/item" is the speed-up. "mismatches" counts requests whose indexed
 // result differs from the plain one (must be 0); "index_B_per_rec" is the
-// index's heap size divided by the record count.
+// index's heap size divided by the record count. BM_FirstRequest/N is the
+// first request on a library just loaded, which builds the automaton of the
+// keys.
 
 #include "library/folder_scan.h"
 #include "matching/ranking.h"
@@ -195,6 +197,9 @@ void BM_Rank(benchmark::State& state) {
     const bool indexed = state.range(1) == 1;
     const Fixture& f = fixture(size);
     const std::size_t requests = (!indexed && size >= 1000000) ? 50 : f.requests.size();
+    // The first ranking after records are added builds the automaton of the
+    // keys; BM_FirstRequest times that, so it stays out of these figures.
+    if (indexed) benchmark::DoNotOptimize(get_matches(f.library, f.requests[0]));
     std::size_t candidates = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < requests; ++i) {
@@ -227,6 +232,23 @@ void BM_RankAgreement(benchmark::State& state) {
     state.counters["mismatches"] = double(mismatches);
 }
 BENCHMARK(BM_RankAgreement)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One request on a library just loaded (the loading not timed): the ranking
+// builds the automaton of the library's keys first.
+void BM_FirstRequest(benchmark::State& state) {
+    const Fixture& f = fixture(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<Library>();
+        for (const LibraryTrack& t : f.library.tracks()) library->append(t);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(get_matches(*library, f.requests[0]));
+        state.PauseTiming();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstRequest)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Rank)
     ->Args({10000, 1})

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <iterator>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 
@@ -79,27 +80,6 @@ long gram_id(const char* p, std::size_t len) {
     return long(kBigrams) + (a * long(kSymbols) + b) * long(kSymbols) + c;
 }
 
-// Keys are hashed polynomially (mod 2^64) so that the hash of any substring
-// of a request comes from two prefix hashes in constant time; the final mix
-// spreads the bits for the table.
-constexpr std::uint64_t kHashBase = 0x100000001B3ULL;
-inline std::uint64_t poly_step(std::uint64_t h, char c) {
-    return h * kHashBase + static_cast<unsigned char>(c) + 1;
-}
-inline std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDULL;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 33;
-    return h;
-}
-std::uint64_t key_hash(std::string_view s) {
-    std::uint64_t h = 0;
-    for (char c : s) h = poly_step(h, c);
-    return mix(h);
-}
-
 // Substring test for the short keys of the library: cheaper than
 // std::string::find's library calls at this size. `needle` has 2 or more
 // characters.
@@ -115,6 +95,275 @@ inline bool contains(std::string_view hay, std::string_view needle) {
     return false;
 }
 
+// One bit a node, in node order, with the count of set bits before each
+// word: a sparse set of nodes numbered in node order, for values kept only
+// for its members.
+class NodeBits {
+public:
+    void push_back(bool bit) {
+        if (size_ % 64 == 0) {
+            before_.push_back(words_.empty() ? 0 : before_.back() + std::uint32_t(std::popcount(words_.back())));
+            words_.push_back(0);
+        }
+        if (bit) words_.back() |= std::uint64_t(1) << (size_ % 64);
+        ++size_;
+    }
+    bool test(std::uint32_t v) const { return (words_[v >> 6] >> (v & 63)) & 1; }
+    // Set bits before v.
+    std::uint32_t rank(std::uint32_t v) const {
+        const std::uint64_t below = (std::uint64_t(1) << (v & 63)) - 1;
+        return before_[v >> 6] + std::uint32_t(std::popcount(words_[v >> 6] & below));
+    }
+    std::size_t heap_bytes() const {
+        return words_.capacity() * sizeof(std::uint64_t) + before_.capacity() * sizeof(std::uint32_t);
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint32_t> before_;
+    std::uint32_t size_ = 0;
+};
+
+// Aho-Corasick automaton over the record keys of 2 or more characters: all
+// keys lying inside a request's key come out of one pass over the request,
+// in time proportional to the request plus the keys found, however many
+// lengths the keys have and however they overlap.
+//
+// A million records of "Artist - Title" names make some 17 million trie
+// nodes, so a node costs about 7.5 bytes: the trie is stored in breadth-first
+// order with the children of each node next to each other and sorted by
+// byte, which leaves a byte for the label, 2 for where the children start
+// (relative to a base per 64 nodes, which have fewer than 64 * 256 children
+// together) and 4 for the suffix link. Few nodes end in a whole key (one in
+// sixteen there), so the key found at a node is kept only for those.
+class KeyAutomaton {
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    std::size_t records() const { return records_; }
+
+    // Over records [0, records); key_of(r) gives record r's key.
+    template <class KeyOf>
+    void build(std::size_t records, KeyOf key_of);
+
+    // Appends the newest record of every distinct key inside `target`, once
+    // each, in no particular order.
+    void find(std::string_view target, std::vector<std::uint32_t>& newest);
+
+    // Older record with the same key, or kNone.
+    std::uint32_t older_same_key(std::uint32_t r) const { return older_same_key_[r]; }
+
+    std::size_t heap_bytes() const {
+        return label_.capacity() + first_child_offset_.capacity() * sizeof(std::uint16_t) +
+               has_key_.heap_bytes() +
+               sizeof(std::uint32_t) * (first_child_base_.capacity() + fail_.capacity() + key_at_.capacity() +
+                                        newest_.capacity() + next_key_.capacity() + seen_.capacity() +
+                                        older_same_key_.capacity());
+    }
+
+private:
+    // A key on its way down the trie while it is built.
+    struct Pending {
+        std::uint64_t ahead;  // 8 key bytes from the last depth divisible by 8, first in the low byte
+        std::uint32_t record;
+        std::uint32_t length;
+        std::uint32_t node;  // reached so far
+    };
+    static std::uint8_t byte_at(const Pending& p, std::size_t depth) {
+        return std::uint8_t(p.ahead >> (8 * (depth % 8)));
+    }
+    static void sort_by_byte(Pending* begin, Pending* end, std::size_t depth, std::vector<Pending>& scratch);
+
+    std::uint32_t first_child(std::uint32_t v) const {
+        return first_child_base_[v >> 6] + first_child_offset_[v];
+    }
+    void push_first_child(std::uint32_t first) {
+        if (first_child_offset_.size() % 64 == 0) first_child_base_.push_back(first);
+        first_child_offset_.push_back(std::uint16_t(first - first_child_base_.back()));
+    }
+
+    // Child of node v by byte c, or 0 (the root is nobody's child).
+    std::uint32_t child(std::uint32_t v, std::uint8_t c) const {
+        if (v == 0) return root_child_[c];
+        std::uint32_t b = first_child(v);
+        const std::uint32_t e = first_child(v + 1);
+        if (e - b > 8) {
+            b = std::uint32_t(std::lower_bound(label_.begin() + b, label_.begin() + e, c) - label_.begin());
+            return b < e && label_[b] == c ? b : 0;
+        }
+        for (; b < e; ++b)
+            if (label_[b] == c) return b;
+        return 0;
+    }
+
+    // Longest key (its id) that is node v's text or a suffix of it, or kNone.
+    std::uint32_t key_at(std::uint32_t v) const { return has_key_.test(v) ? key_at_[has_key_.rank(v)] : kNone; }
+
+    void link(const NodeBits& own_key);
+
+    std::size_t records_ = 0;
+    // Per node, in breadth-first order; node 0 is the root.
+    std::vector<std::uint8_t> label_;  // byte of the edge into the node
+    std::vector<std::uint32_t> first_child_base_;
+    std::vector<std::uint16_t> first_child_offset_;  // one more than nodes: the last ends the children
+    std::vector<std::uint32_t> fail_;  // longest proper suffix in the trie
+    std::array<std::uint32_t, 256> root_child_{};
+    NodeBits has_key_;
+    std::vector<std::uint32_t> key_at_;  // per node in has_key_
+    // Per distinct key, numbered in the order of the nodes where they end.
+    std::vector<std::uint32_t> newest_;    // newest record holding it
+    std::vector<std::uint32_t> next_key_;  // next shorter key that is a suffix of it, or kNone
+    // Request in which the key was last reported: the shorter keys on its
+    // chain were reported with it, so a walk down a chain stops there.
+    std::vector<std::uint32_t> seen_;
+    std::uint32_t generation_ = 0;
+    std::vector<std::uint32_t> older_same_key_;  // per record
+};
+
+// Stable, so that records stay ascending within a byte.
+void KeyAutomaton::sort_by_byte(Pending* begin, Pending* end, std::size_t depth, std::vector<Pending>& scratch) {
+    const std::size_t n = std::size_t(end - begin);
+    if (n <= 32) {
+        for (Pending* p = begin + 1; p < end; ++p) {
+            const Pending moving = *p;
+            Pending* q = p;
+            for (; q > begin && byte_at(q[-1], depth) > byte_at(moving, depth); --q) *q = q[-1];
+            *q = moving;
+        }
+        return;
+    }
+    std::array<std::size_t, 257> start{};
+    for (const Pending* p = begin; p < end; ++p) ++start[std::size_t(byte_at(*p, depth)) + 1];
+    for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+    scratch.resize(n);
+    for (const Pending* p = begin; p < end; ++p) scratch[start[byte_at(*p, depth)]++] = *p;
+    std::copy(scratch.begin(), scratch.end(), begin);
+}
+
+// Level by level: the keys that go deeper than the level are held grouped by
+// their node on it, in node order and with records ascending within a node;
+// each group is split by the keys' next byte into the node's children, which
+// so come out in breadth-first order with their bytes sorted. The groups
+// visit the keys in no useful order, so each key's bytes are fetched eight
+// at a time.
+template <class KeyOf>
+void KeyAutomaton::build(std::size_t records, KeyOf key_of) {
+    *this = KeyAutomaton();  // frees the old automaton before the new one grows
+    records_ = records;
+    older_same_key_.assign(records, kNone);
+    NodeBits own_key;  // nodes where a key ends
+    label_.push_back(0);
+    own_key.push_back(false);
+    std::vector<Pending> at, next, scratch;
+    for (std::uint32_t r = 0; r < records; ++r) {
+        const std::size_t length = key_of(r).size();
+        if (length >= kMinKeyLength) at.push_back(Pending{0, r, std::uint32_t(length), 0});
+    }
+    std::uint32_t placed = 0;  // nodes whose children are known
+    for (std::size_t depth = 0; !at.empty(); ++depth) {
+        if (depth % 8 == 0) {
+            for (Pending& p : at) {
+                const std::string_view rest = key_of(p.record).substr(depth, 8);
+                p.ahead = 0;
+                for (std::size_t i = 0; i < rest.size(); ++i) p.ahead |= std::uint64_t(std::uint8_t(rest[i])) << (8 * i);
+            }
+        }
+        const std::uint32_t level_end = std::uint32_t(label_.size());
+        next.clear();
+        std::size_t i = 0;
+        for (; placed < level_end; ++placed) {
+            push_first_child(std::uint32_t(label_.size()));
+            std::size_t j = i;
+            while (j < at.size() && at[j].node == placed) ++j;
+            sort_by_byte(at.data() + i, at.data() + j, depth, scratch);
+            while (i < j) {
+                const std::uint8_t c = byte_at(at[i], depth);
+                const std::uint32_t node = std::uint32_t(label_.size());
+                label_.push_back(c);
+                bool ends = false;
+                for (; i < j && byte_at(at[i], depth) == c; ++i) {
+                    Pending p = at[i];
+                    if (p.length > depth + 1) {
+                        p.node = node;
+                        next.push_back(p);
+                    } else if (!ends) {
+                        newest_.push_back(p.record);
+                        ends = true;
+                    } else {
+                        older_same_key_[p.record] = newest_.back();
+                        newest_.back() = p.record;
+                    }
+                }
+                own_key.push_back(ends);
+            }
+        }
+        at.swap(next);
+    }
+    for (; placed <= label_.size(); ++placed) push_first_child(std::uint32_t(label_.size()));
+    label_.shrink_to_fit();
+    first_child_base_.shrink_to_fit();
+    first_child_offset_.shrink_to_fit();
+    newest_.shrink_to_fit();
+    for (std::uint32_t v = first_child(0); v < first_child(1); ++v) root_child_[label_[v]] = v;
+    link(own_key);
+}
+
+// Suffix links and key chains, parents before children and so in node
+// order: a node's longest proper suffix is shallower than the node, so its
+// own links are final.
+void KeyAutomaton::link(const NodeBits& own_key) {
+    const std::uint32_t nodes = std::uint32_t(label_.size());
+    fail_.assign(nodes, 0);
+    next_key_.assign(newest_.size(), kNone);
+    seen_.assign(newest_.size(), 0);
+    has_key_.push_back(false);
+    for (std::uint32_t p = 0; p < nodes; ++p) {
+        for (std::uint32_t v = first_child(p); v < first_child(p + 1); ++v) {
+            std::uint32_t f = 0;
+            if (p != 0) {
+                for (std::uint32_t s = fail_[p];; s = fail_[s]) {
+                    f = child(s, label_[v]);
+                    if (f != 0 || s == 0) break;
+                }
+            }
+            fail_[v] = f;
+            std::uint32_t key = key_at(f);
+            if (own_key.test(v)) {
+                const std::uint32_t own = own_key.rank(v);
+                next_key_[own] = key;
+                key = own;
+            }
+            has_key_.push_back(key != kNone);
+            if (key != kNone) key_at_.push_back(key);
+        }
+    }
+    key_at_.shrink_to_fit();
+}
+
+void KeyAutomaton::find(std::string_view target, std::vector<std::uint32_t>& newest) {
+    if (label_.empty()) return;  // never built: no records
+    if (++generation_ == 0) {    // wrapped: marks of old requests would pass for this one
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+    }
+    std::uint32_t v = 0;
+    for (const char ch : target) {
+        const std::uint8_t c = std::uint8_t(ch);
+        for (;;) {
+            const std::uint32_t next = child(v, c);
+            if (next != 0 || v == 0) {
+                v = next;
+                break;
+            }
+            v = fail_[v];
+        }
+        for (std::uint32_t k = key_at(v); k != kNone && seen_[k] != generation_; k = next_key_[k]) {
+            seen_[k] = generation_;
+            newest.push_back(newest_[k]);
+        }
+    }
+}
+
 }  // namespace
 
 // Three structures answer the two directions of the containment test and
@@ -125,11 +374,10 @@ inline bool contains(std::string_view hay, std::string_view needle) {
 //    the rarest trigram's list checked with a real substring test otherwise.
 //  - a copy of all keys in one buffer, so that those checks read memory in
 //    record order instead of chasing each record's own string.
-//  - a hash of whole keys: "key inside the request's key" probes every
-//    substring of the request key whose length some record key has.
+//  - an Aho-Corasick automaton over whole keys for "key inside the request's
+//    key". It cannot take keys one at a time, so it is built on the first
+//    ranking after records were added, and kept while none are.
 struct Library::Index {
-    static constexpr std::uint32_t kNone = UINT32_MAX;
-
     struct Posting {
         std::vector<std::uint8_t> bytes;
         std::uint32_t last_plus1 = 0;  // last record added, plus one
@@ -144,13 +392,10 @@ struct Library::Index {
     std::string keys;
     std::vector<std::size_t> key_start;
 
-    // Open addressing: (hash high half << 32) | (newest record + 1); 0 = free.
-    std::vector<std::uint64_t> table;
-    std::size_t distinct_keys = 0;
-    // Older record with the same key, per record; kNone ends the chain.
-    std::vector<std::uint32_t> older_same_key;
-    // How many indexed keys have each length.
-    std::vector<std::uint32_t> keys_of_length;
+    // Rankings may come from more than one thread; they build and mark the
+    // automaton one at a time.
+    mutable std::mutex automaton_mutex;
+    mutable KeyAutomaton automaton;
 
     std::size_t size() const { return key_start.size(); }
 
@@ -164,15 +409,11 @@ struct Library::Index {
         key_start.push_back(keys.size());
         keys.append(key_text);
         keys.push_back('\n');
-        older_same_key.push_back(kNone);
         if (key_text.size() < kMinKeyLength) return;  // never a candidate
         for (std::size_t i = 0; i + 2 <= key_text.size(); ++i) {
             post(gram_id(key_text.data() + i, 2), id);
             if (i + 3 <= key_text.size()) post(gram_id(key_text.data() + i, 3), id);
         }
-        if (keys_of_length.size() <= key_text.size()) keys_of_length.resize(key_text.size() + 1, 0);
-        ++keys_of_length[key_text.size()];
-        insert_key(id);
     }
 
     void post(long gram, std::uint32_t id) {
@@ -198,42 +439,6 @@ struct Library::Index {
         if (gram < 0) return nullptr;
         const std::uint32_t slot = gram_slot[std::size_t(gram)];
         return slot == 0 ? nullptr : &postings[slot - 1];
-    }
-
-    std::size_t table_pos(std::uint64_t h) const {
-        const int bits = std::countr_zero(table.size());
-        return std::size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
-    }
-
-    // Slot holding `k`, or the free slot where it would go.
-    std::size_t find_slot(std::string_view k, std::uint64_t h) const {
-        const std::uint64_t tag = h >> 32;
-        const std::size_t mask = table.size() - 1;
-        for (std::size_t pos = table_pos(h);; pos = (pos + 1) & mask) {
-            const std::uint64_t e = table[pos];
-            if (e == 0) return pos;
-            if ((e >> 32) == tag && key(std::uint32_t(e) - 1) == k) return pos;
-        }
-    }
-
-    void insert_key(std::uint32_t id) {
-        if (table.empty() || (distinct_keys + 1) * 2 > table.size()) grow();
-        const std::string_view k = key(id);
-        const std::uint64_t h = key_hash(k);
-        const std::size_t pos = find_slot(k, h);
-        if (table[pos] != 0) older_same_key[id] = std::uint32_t(table[pos]) - 1;
-        else ++distinct_keys;
-        table[pos] = ((h >> 32) << 32) | std::uint64_t(id + 1);
-    }
-
-    void grow() {
-        std::vector<std::uint64_t> old = std::move(table);
-        table.assign(old.empty() ? 64 : old.size() * 2, 0);
-        for (std::uint64_t e : old) {
-            if (e == 0) continue;
-            const std::string_view k = key(std::uint32_t(e) - 1);
-            table[find_slot(k, key_hash(k))] = e;
-        }
     }
 
     // The posting list to walk for `needle` (a-z0-9, 2 or more characters),
@@ -287,31 +492,12 @@ struct Library::Index {
     // Records whose key lies inside `target`, ascending.
     void records_inside(std::string_view target, std::vector<std::uint32_t>& out) const {
         out.clear();
-        if (table.empty()) return;
         std::vector<std::uint32_t> newest;  // one per distinct key found
-        // Only the key lengths the library holds are probed, each substring's
-        // hash from prefix hashes: time grows with the request's length times
-        // the number of distinct key lengths, never with the longest key.
-        const std::size_t longest = std::min(keys_of_length.size() - 1, target.size());
-        std::vector<std::size_t> lengths;
-        for (std::size_t len = kMinKeyLength; len <= longest; ++len)
-            if (keys_of_length[len] != 0) lengths.push_back(len);
-        if (lengths.empty()) return;
-        std::vector<std::uint64_t> prefix(target.size() + 1, 0), power(longest + 1, 1);
-        for (std::size_t j = 0; j < target.size(); ++j) prefix[j + 1] = poly_step(prefix[j], target[j]);
-        for (std::size_t len = 1; len <= longest; ++len) power[len] = power[len - 1] * kHashBase;
-        for (std::size_t i = 0; i + kMinKeyLength <= target.size(); ++i) {
-            for (std::size_t len : lengths) {
-                if (i + len > target.size()) break;
-                const std::uint64_t h = mix(prefix[i + len] - prefix[i] * power[len]);
-                const std::uint64_t e = table[find_slot(target.substr(i, len), h)];
-                if (e != 0) newest.push_back(std::uint32_t(e) - 1);
-            }
-        }
-        std::sort(newest.begin(), newest.end());
-        newest.erase(std::unique(newest.begin(), newest.end()), newest.end());
+        const std::lock_guard<std::mutex> lock(automaton_mutex);
+        if (automaton.records() != size()) automaton.build(size(), [this](std::uint32_t r) { return key(r); });
+        automaton.find(target, newest);
         for (std::uint32_t r : newest)
-            for (std::uint32_t x = r; x != kNone; x = older_same_key[x]) out.push_back(x);
+            for (std::uint32_t x = r; x != KeyAutomaton::kNone; x = automaton.older_same_key(x)) out.push_back(x);
         std::sort(out.begin(), out.end());
     }
 
@@ -321,9 +507,8 @@ struct Library::Index {
         n += postings.capacity() * sizeof(Posting);
         for (const Posting& p : postings) n += p.bytes.capacity();
         n += keys.capacity() + key_start.capacity() * sizeof(std::size_t);
-        n += table.capacity() * sizeof(std::uint64_t);
-        n += older_same_key.capacity() * sizeof(std::uint32_t);
-        n += keys_of_length.capacity() * sizeof(std::uint32_t);
+        const std::lock_guard<std::mutex> lock(automaton_mutex);
+        n += automaton.heap_bytes();
         return n;
     }
 };
@@ -484,6 +669,12 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
     if (target.words.size() < 256) rank_overlap<std::uint8_t>(index, target.words, full, picker);
     else rank_overlap<std::uint32_t>(index, target.words, full, picker);
     return picker.take();
+}
+
+std::vector<std::uint32_t> detail::records_inside(const Library& database, std::string_view key) {
+    std::vector<std::uint32_t> out;
+    database.index().records_inside(key, out);
+    return out;
 }
 
 std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database,

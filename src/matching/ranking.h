@@ -6,6 +6,7 @@
 #include "app/core/records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,10 @@
 namespace djv {
 
 // The in-memory music library: records in the order they were added, plus an
-// index over their search keys that is kept up to date as records are
-// appended. Records are never removed.
+// index over their search keys. Records are never removed. Most of the index
+// follows each append; its automaton for keys inside a request is built by
+// the first ranking after appends, so loading a library builds it once, not
+// once a record.
 class Library {
 public:
     Library();
@@ -30,7 +33,8 @@ public:
 
     struct Index;  // defined in ranking.cpp
     const Index& index() const { return *index_; }
-    // Heap bytes held by the index (not counting the records themselves).
+    // Heap bytes held by the index (not counting the records themselves);
+    // the automaton counts once a ranking has built it.
     std::size_t index_bytes() const;
 
 private:
@@ -49,5 +53,13 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
 // reference for the differential tests and the benchmarks.
 std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database,
                                           std::string_view original_text);
+
+namespace detail {
+// The records whose key (of 2 characters or more) lies inside `key`, a
+// request's key, ascending: the index's half of the containment test,
+// exposed so that tests can hold all of it to the plain substring test, not
+// only the twenty records that rank.
+std::vector<std::uint32_t> records_inside(const Library& database, std::string_view key);
+}  // namespace detail
 
 }  // namespace djv

@@ -283,5 +283,121 @@ TEST(Differential, HugeKeyAndHugeRequest) {
     }
 }
 
+// The index's half of the containment test on its own: every record whose
+// key lies inside the request's key, not only the twenty that rank.
+struct InsideCase {
+    std::vector<std::string> keys;
+    std::string request_key;
+    std::vector<std::uint32_t> expected;
+};
+
+class KeysInside : public ::testing::TestWithParam<InsideCase> {};
+
+TEST_P(KeysInside, AllRecordsAscending) {
+    Library lib;
+    for (std::size_t i = 0; i < GetParam().keys.size(); ++i) lib.append(record(path_of(int(i)), GetParam().keys[i]));
+    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeysInside,
+    ::testing::Values(InsideCase{{"he", "she", "his", "hers"}, "ushers", {0, 1, 3}},
+                      InsideCase{{"ab", "abab", "ababab", "abababab"}, "abababa", {0, 1, 2}},
+                      InsideCase{{"cd", "bcd", "abcd", "xabcd"}, "zabcdz", {0, 1, 2}},
+                      InsideCase{{"aaaa", "aa", "aaa"}, "aaaaaaaa", {0, 1, 2}},
+                      // Reached only through the suffix of a longer key's path.
+                      InsideCase{{"bcde", "cd"}, "abcdf", {1}},
+                      InsideCase{{"ba", "ab"}, "aba", {0, 1}},
+                      InsideCase{{"ab", "cd", "ab", "x", "", "ab"}, "xxabxx", {0, 2, 5}},
+                      InsideCase{{"a_b", "Ab", "ab"}, "ab", {2}},
+                      InsideCase{{"abc", "xy"}, "ab", {}},
+                      InsideCase{{"request"}, "request", {0}},
+                      InsideCase{{}, "ab", {}}));
+
+// Keys "ab", "abab", ... and "bab", "babab", ...: each a prefix or a suffix of
+// the longer ones, so that one request position ends hundreds of keys.
+TEST(KeysInsideNested, AllFoundOnceInEveryRequest) {
+    Library lib;
+    std::string ab, bab = "b";
+    for (int i = 0; i < 300; ++i) {
+        ab += "ab";
+        bab += "ab";
+        lib.append(record(path_of(2 * i), ab));
+        lib.append(record(path_of(2 * i + 1), bab));
+    }
+    std::string request;
+    for (int i = 0; i < 400; ++i) request += "ab";
+    std::vector<std::uint32_t> all(600);
+    for (std::uint32_t i = 0; i < 600; ++i) all[i] = i;
+    const std::vector<std::uint32_t> short_ones = {0, 1, 2, 3, 4};  // "ab", "bab", "abab", "babab", "ababab"
+    EXPECT_EQ(detail::records_inside(lib, request), all);
+    EXPECT_EQ(detail::records_inside(lib, "abababx"), short_ones);
+    EXPECT_EQ(detail::records_inside(lib, request), all);
+    EXPECT_EQ(rank_both(lib, request).size(), 20u);
+}
+
+TEST(KeysInsideNested, RecordsAddedBetweenRequestsAreFound) {
+    Library lib;
+    lib.append(record("/1", "abc"));
+    EXPECT_EQ(detail::records_inside(lib, "xabcx"), (std::vector<std::uint32_t>{0}));
+    lib.append(record("/2", "bc"));
+    lib.append(record("/3", "abc"));
+    EXPECT_EQ(detail::records_inside(lib, "xabcx"), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(rank_both(lib, "xabcx"), (Ranked{{"/1", 100}, {"/2", 100}, {"/3", 100}}));
+    lib.append(record("/4", "xa"));
+    EXPECT_EQ(detail::records_inside(lib, "xabcx"), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+}
+
+// Keys cut from short-period strings, so that they hold and end each other
+// at every turn, and repeated keys; records are added between requests, which
+// must see them at once.
+TEST(Differential, KeysInsideEqualPlainSubstringTest) {
+    std::mt19937 rng(2718);
+    std::uniform_int_distribution<int> coin(0, 99);
+    auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const std::string alphabet = "abc";
+    int requests = 0, found = 0, ranked_full = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string period(1 + below(4), 'a');
+        for (char& c : period) c = alphabet[below(alphabet.size())];
+        std::string text;
+        while (text.size() < 120) text += period;
+        auto cut = [&](std::size_t max_len) {
+            std::string s = text.substr(below(60), below(max_len + 1));
+            if (!s.empty() && coin(rng) < 15) s[below(s.size())] = alphabet[below(alphabet.size())];
+            return s;
+        };
+        Library lib;
+        std::vector<std::string> used;
+        const int records = int(below(round % 10 == 0 ? 400 : 80));
+        for (int r = 0; r <= records; ++r) {
+            const std::string key = !used.empty() && coin(rng) < 20 ? used[below(used.size())] : cut(14);
+            used.push_back(key);
+            lib.append(record(path_of(int(below(std::size_t(records / 2 + 1)))), key, "r" + std::to_string(r)));
+            if (r % 10 != 0) continue;
+            for (int q = 0; q < 8; ++q) {
+                const std::string request = cut(50);
+                std::vector<std::uint32_t> expected;
+                for (std::uint32_t i = 0; i < lib.size(); ++i) {
+                    const std::string& key_i = lib[i].search_key;
+                    if (key_i.size() >= 2 && request.find(key_i) != std::string::npos) expected.push_back(i);
+                }
+                ASSERT_EQ(detail::records_inside(lib, request), expected) << "request: " << request;
+                const auto fast = get_matches(lib, request);
+                const auto plain = get_matches_linear(lib.tracks(), request);
+                ASSERT_EQ(ranked(fast), ranked(plain)) << "request: " << request;
+                for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i].track.artist, plain[i].track.artist);
+                ++requests;
+                found += int(expected.size());
+                if (fast.size() == 20u) ++ranked_full;
+            }
+        }
+    }
+    // The generator must find many nested keys per request, and fill the
+    // ranking now and then.
+    EXPECT_GT(found, requests * 5);
+    EXPECT_GT(ranked_full, requests / 20);
+}
+
 }  // namespace
 }  // namespace djv
