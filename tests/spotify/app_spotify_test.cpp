@@ -610,7 +610,7 @@ TEST_F(SpotifyCommands, SearchTextsKeepTheSlashAndEscapeTheRest) {
     app->working_tracklist.push_back(linked("AC/DC", "Back In Black & Co?#+", "/m/b.mp3"));
     app->working_tracklist.push_back(linked("Manual", "Beyoncé - Halo.mp3", "/dl/Beyoncé - Halo.mp3"));
     app->working_tracklist.push_back(linked("A", "B", "/m/c.mp3"));
-    spotify.search = [](const QByteArray& q) -> std::optional<QByteArray> {
+    spotify.search = [](const QByteArray&) -> std::optional<QByteArray> {
         return QByteArray("spotify:track:same");
     };
     dialogs->string_answers = {QStringLiteral("Gig")};

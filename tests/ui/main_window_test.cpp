@@ -197,7 +197,7 @@ TEST_F(MainWindow, TheWindowFillsTheScreen) {
     // window ends up covering the screen: at once, or after the window's own
     // size fix-up, however late a slow machine runs it.
     const QSize screen = window->screen()->geometry().size();
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&]() {
             return window->width() >= screen.width() * 9 / 10 && window->height() >= screen.height() * 9 / 10 &&
                    window->frameGeometry().height() <= screen.height();
