@@ -241,7 +241,7 @@ TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
     app->fetch_tunemymusic_url(share_link("Abc123?x=1"));
     EXPECT_EQ(originals(), (QStringList{"Tom & Jerry - Theme", "Song"}));
     ASSERT_EQ(server.requests().size(), 1u);
-    const HttpRequestSeen& seen = server.requests()[0];
+    const HttpRequestSeen seen = server.requests()[0];
     EXPECT_EQ(seen.header("User-Agent"),
               "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/123.0.0.0 Safari/537.36");
     EXPECT_EQ(seen.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8");
