@@ -21,12 +21,15 @@ ordered_json DJVantorel::load_settings() {
         file_read = file.error() == QFileDevice::NoError;
         if (file_read) from_file = settings_from_text(std::string_view(bytes.constData(), bytes.size()));
     }
-    if (from_file) record = *from_file;
+    // Moved, not copied: a long list of sources makes the record large.
+    // Each secret below is read from it before it is replaced.
+    const bool have_file = from_file.has_value();
+    if (have_file) record = std::move(*from_file);
 
     CredentialStore& store = *platform_.credentials;
     for (const char* key : kSecretKeys) {
         const QString name = QString::fromLatin1(key);
-        const std::string in_file = from_file ? settings_text(*from_file, key) : std::string();
+        const std::string in_file = have_file ? settings_text(record, key) : std::string();
         if (!in_file.empty()) {
             // An older file still holds the secret in the clear: move it to
             // the store; the next save writes the file without it.

@@ -408,7 +408,12 @@ void DJVantorel::update_source_combo() {
     source_combo->clear();
     auto it = settings.find(kCustomSources);
     if (it != settings.end() && it->is_object()) {
-        for (auto s = it->begin(); s != it->end(); ++s) source_combo->addItem(QString::fromStdString(s.key()));
+        // Added in one go: the combo box then updates itself once, not once
+        // per source.
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(it->size()));
+        for (auto s = it->begin(); s != it->end(); ++s) names.append(QString::fromStdString(s.key()));
+        source_combo->addItems(names);
     }
     if (source_combo->count() > 0) source_combo->setCurrentIndex(0);
 }

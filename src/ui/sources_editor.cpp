@@ -64,7 +64,9 @@ void SourcesEditor::refresh_list() {
     list_->clear();
     const auto sources = app_.settings.find(kCustomSources);
     if (sources == app_.settings.end()) return;
-    for (const std::string& line : source_list_lines(*sources)) list_->addItem(QString::fromStdString(line));
+    QStringList lines;
+    for (const std::string& line : source_list_lines(*sources)) lines.append(QString::fromStdString(line));
+    list_->addItems(lines);
 }
 
 void SourcesEditor::add_source() {

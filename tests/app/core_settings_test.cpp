@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,83 @@ TEST(Settings, FileTextNeverHoldsSecretsAndIsAscii) {
     auto back = settings_from_text(text);
     ASSERT_TRUE(back);
     EXPECT_EQ((*back)[kCustomSources], r[kCustomSources]);
+}
+
+// The record as nlohmann's own reading and a merge one lookup at a time
+// give it: slow for long lists, but plainly right.
+std::optional<ordered_json> one_lookup_at_a_time(const std::string& text) {
+    ordered_json stored = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (stored.is_discarded() || !stored.is_object()) return std::nullopt;
+    if (stored.contains(kCustomSources)) {
+        ordered_json& sources = stored[kCustomSources];
+        if (!sources.is_object()) return std::nullopt;
+        for (const auto& [name, tmpl] : default_sources())
+            if (!sources.contains(name)) sources[name] = tmpl;
+    }
+    ordered_json record = default_settings();
+    for (auto it = stored.begin(); it != stored.end(); ++it) record[it.key()] = it.value();
+    return record;
+}
+
+// `count` sources named "Pool <i>", each name in `again` given a second
+// time, and `extras` members of its own after custom_sources.
+std::string file_with(int count, const std::vector<int>& again, int extras) {
+    std::string text = R"({"spotify_client_id": "id", "custom_sources": {)";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ", " : "") + ("\"Pool " + std::to_string(i) + "\": \"https://p" + std::to_string(i) + ".example/{q}\"");
+    for (int i : again) text += ", \"Pool " + std::to_string(i) + "\": \"https://again.example/" + std::to_string(i) + "\"";
+    text += "}";
+    for (int i = 0; i < extras; ++i) text += ", \"extra " + std::to_string(i) + "\": [" + std::to_string(i) + "]";
+    return text + "}";
+}
+
+TEST(Settings, ReadsTheSameRecordAsOneLookupAtATime) {
+    const std::vector<std::string> texts = {
+        R"({"custom_sources": {"A": "1", "B": "2", "A": "3"}})",
+        R"({"spotify_client_id": "x", "zeta": 1, "spotify_client_id": "y", "zeta": 2, "custom_sources": {}})",
+        R"({"custom_sources": "not yet", "custom_sources": {"Late": "https://late.example/{q}"}})",
+        R"({"custom_sources": {"YouTube": "https://first.example/{q}", "Google": "g", "YouTube": "https://last.example/{q}"}})",
+        R"({"extra": {"k": 1, "k": [2]}, "custom_sources": {"Google": "https://g.example/{q}"}, "extra": {"k": 3}})",
+        R"({"spotify_refresh_token": "r", "spotify_client_secret": "s", "spotify_client_id": "i"})",
+        file_with(3000, {0, 1, 2999, 1500, 0}, 0),
+        file_with(20, {19, 3}, 3000),
+        file_with(0, {}, 40),
+    };
+    for (const std::string& text : texts) {
+        const auto expected = one_lookup_at_a_time(text);
+        ASSERT_TRUE(expected) << text.substr(0, 200);
+        const auto r = settings_from_text(text);
+        ASSERT_TRUE(r) << text.substr(0, 200);
+        EXPECT_EQ(*r, *expected) << text.substr(0, 200);
+        EXPECT_EQ(settings_to_text(*r), settings_to_text(*expected)) << text.substr(0, 200);  // member order too
+    }
+}
+
+TEST(Settings, RepeatedNamesKeepTheirFirstPlaceAndTheirLastValue) {
+    auto r = settings_from_text(
+        R"({"custom_sources": {"B": "b1", "A": "a1", "B": "b2"}, "zeta": 1, "spotify_client_id": "x", "zeta": 2, "spotify_client_id": "y"})");
+    ASSERT_TRUE(r);
+    std::vector<std::string> expected = {"B", "A"};
+    expected.insert(expected.end(), kDefaultNames.begin(), kDefaultNames.end());
+    EXPECT_EQ(source_names(*r), expected);
+    EXPECT_EQ((*r)[kCustomSources]["B"], "b2");
+    EXPECT_EQ(keys_of(*r), (std::vector<std::string>{kSpotifyClientId, kSpotifyClientSecret, kSpotifyRefreshToken,
+                                                     kCustomSources, "zeta"}));
+    EXPECT_EQ((*r)[kSpotifyClientId], "y");
+    EXPECT_EQ((*r)["zeta"], 2);
+    // The last custom_sources decides whether the file is usable.
+    EXPECT_FALSE(settings_from_text(R"({"custom_sources": {}, "custom_sources": 1})"));
+}
+
+TEST(Settings, ManySourcesKeepTheirOrder) {
+    const int count = 200000;
+    auto r = settings_from_text(file_with(count, {}, 0));
+    ASSERT_TRUE(r);
+    const auto names = source_names(*r);
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(count) + kDefaultNames.size());
+    for (int i = 0; i < count; i += 997) ASSERT_EQ(names[i], "Pool " + std::to_string(i));
+    EXPECT_EQ(names[count - 1], "Pool " + std::to_string(count - 1));
+    EXPECT_EQ(names[count], "YouTube");
 }
 
 }  // namespace

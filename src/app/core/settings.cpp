@@ -2,6 +2,9 @@
 
 #include "app/core/json_form.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace djv {
 
 namespace {
@@ -38,8 +41,9 @@ ordered_json default_settings() {
 std::optional<ordered_json> settings_from_text(std::string_view text) {
     // A settings record is a few levels deep; anything far deeper is not one.
     if (!json_nesting_within(text, kSettingsMaxDepth)) return std::nullopt;
-    ordered_json stored = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (stored.is_discarded() || !stored.is_object()) return std::nullopt;
+    JsonRead read = read_json(text);
+    if (!read.value || !read.value->is_object()) return std::nullopt;
+    ordered_json& stored = *read.value;
 
     auto sources = stored.find(kCustomSources);
     if (sources != stored.end()) {
@@ -51,8 +55,21 @@ std::optional<ordered_json> settings_from_text(std::string_view text) {
         }
     }
 
+    // Stored values take the place of the defaults' own members and any
+    // other member follows in stored order. The ordered map looks a name up
+    // by walking it, so only the defaults' few members are searched, and
+    // the others (unique already) are appended; stored values are moved,
+    // not copied, since a long list of sources makes them large.
     ordered_json record = default_settings();
-    for (auto it = stored.begin(); it != stored.end(); ++it) record[it.key()] = it.value();
+    auto& members = static_cast<ordered_json::object_t::Container&>(record.get_ref<ordered_json::object_t&>());
+    const std::size_t default_count = members.size();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const auto defaults_end = members.begin() + static_cast<std::ptrdiff_t>(default_count);
+        const auto known =
+            std::find_if(members.begin(), defaults_end, [&](const auto& member) { return member.first == it.key(); });
+        if (known != defaults_end) known->second = std::move(it.value());
+        else members.emplace_back(it.key(), std::move(it.value()));
+    }
     return record;
 }
 
