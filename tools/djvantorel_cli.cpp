@@ -94,15 +94,12 @@ void for_each_input(const std::vector<std::string>& args,
     std::size_t number = 0;
     while (std::getline(std::cin, line)) {
         ++number;
-        ordered_json value;
-        try {
-            value = ordered_json::parse(line);
-        } catch (const nlohmann::json::exception&) {
+        // Read as the program's own lines are written: an escaped byte that
+        // is not UTF-8 comes back as that byte.
+        const djv::JsonRead value = djv::read_json(line);
+        if (!value.value || !value.value->is_string())
             throw UsageError("line " + std::to_string(number) + " of standard input is not a JSON string");
-        }
-        if (!value.is_string())
-            throw UsageError("line " + std::to_string(number) + " of standard input is not a JSON string");
-        each(value.get<std::string>());
+        each(value.value->get<std::string>());
     }
 }
 

@@ -198,5 +198,15 @@ TEST(Settings, ManySourcesKeepTheirOrder) {
     EXPECT_EQ(names[count], "YouTube");
 }
 
+TEST(Settings, BytesThatAreNotUtf8ComeBack) {
+    ordered_json r = default_settings();
+    r[kCustomSources][std::string("Disquaire \xE9t\xE9")] = std::string("https://d.example/\xFF?q={q}");
+    const std::string text = settings_to_text(r);
+    EXPECT_NE(text.find(R"("Disquaire \udce9t\udce9": "https://d.example/\udcff?q={q}")"), std::string::npos) << text;
+    auto back = settings_from_text(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)[kCustomSources], r[kCustomSources]);
+}
+
 }  // namespace
 }  // namespace djv

@@ -59,6 +59,18 @@ TEST_F(CliTest, KeysFromJsonLinesOnStdin) {
               "\"stripped\": \"\\u0130stanbul\"}\n");
 }
 
+TEST_F(CliTest, ItsOwnLinesReadBackByteForByte) {
+    // A library path that is not UTF-8 comes out of rank as escaped bytes;
+    // fed back as a request, the same bytes go in.
+    std::ofstream(library_, std::ios::binary | std::ios::trunc) << "/music/Caf\xE9 del Mar.mp3\n";
+    const CliRun r = run_cli({"rank", "--library", library()}, "\"Caf\\udce9 del Mar\"\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"request\": \"Caf\\udce9 del Mar\", \"candidates\": "
+                     "[{\"path\": \"/music/Caf\\udce9 del Mar.mp3\", \"score\": 100}]}\n");
+    // A lone surrogate that stands for no byte is still no JSON string.
+    EXPECT_EQ(run_cli({"keys"}, "\"\\udc41\"\n").exit_code, 2);
+}
+
 TEST_F(CliTest, RankFromArgumentsAndStdin) {
     const std::string expected =
         "{\"request\": \"01. Daft Punk - One More Time\", \"candidates\": ["

@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QTableView>
 
+#include <filesystem>
+#include <fstream>
+
 namespace djv::test {
 namespace {
 
@@ -52,6 +55,28 @@ TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
     app->tree->selectRow(0);
     EXPECT_EQ(app->list_alts->count(), 2);
     EXPECT_TRUE(dialogs->shown_of(DialogKind::info).empty());
+}
+
+TEST_F(GigArchive, AFileWhoseNameIsNotUtf8IsStillLinkedAfterSaveAndLoad) {
+    const std::string file = home.path().toStdString() + "/\xC9nergie 52 - Caf\xE9 del Mar.mp3";
+    { std::ofstream(file, std::ios::binary) << "audio"; }
+    ASSERT_TRUE(std::filesystem::exists(file));
+    TracklistEntry entry = TracklistEntry::unmatched("Energy 52 - Cafe del Mar");
+    entry.set("path", file);
+    app->working_tracklist.push_back(entry);
+    app->redraw_treeview();
+
+    dialogs->file_picks.push_back(home_file("gig.json"));
+    app->save_gig();
+    EXPECT_TRUE(read_all(home_file("gig.json")).contains("\\udcc9nergie 52 - Caf\\udce9 del Mar.mp3"));
+
+    app->working_tracklist.clear();
+    dialogs->file_picks.push_back(home_file("gig.json"));
+    app->load_gig();
+    ASSERT_EQ(app->working_tracklist.size(), 1u);
+    EXPECT_EQ(app->working_tracklist[0].path(), std::optional<std::string>(file));
+    EXPECT_TRUE(std::filesystem::exists(*app->working_tracklist[0].path()));
+    EXPECT_TRUE(dialogs->shown_of(DialogKind::error).empty());
 }
 
 TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace djv::test {
 namespace {
 
@@ -50,6 +53,19 @@ TEST_F(CliCopy, CopiesEveryFileNumberedAndSaysWhatItDid) {
                            path("music/b.flac") + " -> " + folder + "/02 - Robyn - Honey.flac\n" +
                            "copied 2 of 2 files into " + folder + "\n");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "/02 - Robyn - Honey.flac")));
+}
+
+TEST_F(CliCopy, CopiesAFileWhoseNameIsNotUtf8) {
+    // Qt cannot spell this name; the bytes are written as they are.
+    QDir().mkpath(dir.filePath("music"));
+    const std::string latin1 = path("music") + "/Caf\xE9 del Mar \xFF.mp3";
+    { std::ofstream(latin1, std::ios::binary) << "aaa"; }
+    ASSERT_TRUE(std::filesystem::exists(latin1));
+    write_gig(ordered_json::array({track("Energy 52", "Cafe del Mar", latin1)}));
+    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(latin1 + " -> ", 0), 0u) << run.out;
+    EXPECT_TRUE(QFile::exists(dir.filePath("Stick/Gig/01 - Energy 52 - Cafe del Mar.mp3"))) << run.out;
 }
 
 TEST_F(CliCopy, MissingFilesAndFailedCopiesGiveStatusOne) {

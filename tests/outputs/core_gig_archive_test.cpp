@@ -1,4 +1,5 @@
 #include "outputs/core/gig_archive.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,9 @@ TEST(GigArchive, SaysWhatIsWrongWithARefusedFile) {
         {"[{}, 2, 3]", "Entry 2 of the list is a number, not a track."},
         {"[[]]", "Entry 1 of the list is a list, not a track."},
         {"[\"x\"]", "Entry 1 of the list is a text, not a track."},
+        // A number no double can hold is refused like any other damage.
+        {"[{\"score\": 1e999}]",
+         "The file is not valid JSON (the error is at byte 16): it may be damaged, or not a gig archive at all."},
     };
     for (const auto& [text, error] : cases) {
         const GigArchiveRead read = parse_gig_archive(text);
@@ -131,6 +135,41 @@ TEST(GigArchive, RefusesAbsurdNestingWithoutCrashing) {
     auto loaded = read_gig_archive(in_string);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->at(0).text_or_empty("a").size(), depth);
+}
+
+TEST(GigArchive, PathThatIsNotUtf8StillNamesItsFile) {
+    test::TempDir dir("djv-gig-bytes");
+    ASSERT_FALSE(dir.path().empty());
+    // Latin-1 names from an old disk, and a name cut in the middle of a
+    // character: both are file names, neither is UTF-8.
+    const std::vector<std::string> names = {"Caf\xE9 del Mar - \xC9nergie.mp3", "Sigur R\xC3\xB3s \xE2\x82.flac",
+                                            "\xFF\xFE raw.wav"};
+    std::vector<TracklistEntry> entries;
+    for (const std::string& name : names) {
+        const std::string path = dir.file(name);
+        { std::ofstream(path, std::ios::binary) << "audio"; }
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        TracklistEntry entry = TracklistEntry::unmatched("Some request");
+        entry.set("path", path);
+        entries.push_back(entry);
+    }
+
+    const std::string archive = dir.file("gig.json");
+    { std::ofstream(archive, std::ios::binary) << write_gig_archive(entries); }
+    std::stringstream text;
+    text << std::ifstream(archive, std::ios::binary).rdbuf();
+    EXPECT_NE(text.str().find(R"(Caf\udce9 del Mar - \udcc9nergie.mp3)"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(R"(Sigur R\u00f3s \udce2\udc82.flac)"), std::string::npos) << text.str();
+
+    const GigArchiveRead read = parse_gig_archive(text.str());
+    ASSERT_TRUE(read.entries) << read.error;
+    ASSERT_EQ(read.entries->size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string path = (*read.entries)[i].text_or_empty("path");
+        EXPECT_EQ(path, dir.file(names[i]));
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
+    EXPECT_EQ(write_gig_archive(*read.entries), text.str());
 }
 
 TEST(GigArchive, SurvivesRandomBytes) {

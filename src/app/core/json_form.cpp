@@ -1,5 +1,7 @@
 #include "app/core/json_form.h"
 
+#include "importers/core/utf8.h"
+
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,42 @@ namespace {
 
 using nlohmann::ordered_json;
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// nlohmann's ASCII mode already writes lower-case \uXXXX escapes with
+// surrogate pairs and leaves "/" alone.
+std::string ascii_dump(const ordered_json& v) {
+    return v.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+}
+
+// Text that is not valid UTF-8: the valid runs go through nlohmann as any
+// text does, and each byte that is not part of valid UTF-8 stands as its
+// own lone surrogate, so that a file name which is not UTF-8 still names
+// its file once read back.
+void write_bytes(std::string_view s, std::string& out) {
+    const auto write_valid = [&out](std::string_view run) {
+        if (run.empty()) return;
+        const std::string quoted = ascii_dump(ordered_json(std::string(run)));
+        out.append(quoted, 1, quoted.size() - 2);
+    };
+    out += '"';
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = valid_utf8_sequence(s, i)) {
+            i += n;
+            continue;
+        }
+        write_valid(s.substr(run_start, i - run_start));
+        const auto byte = static_cast<unsigned char>(s[i]);
+        out += "\\udc";
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
+        run_start = ++i;
+    }
+    write_valid(s.substr(run_start));
+    out += '"';
+}
+
 void write_value(const ordered_json& v, std::string& out) {
     switch (v.type()) {
     case ordered_json::value_t::object: {
@@ -20,7 +58,8 @@ void write_value(const ordered_json& v, std::string& out) {
             if (!first) out += ", ";
             first = false;
             // Member names go through the same escaping as string values.
-            out += ordered_json(it.key()).dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+            if (is_valid_utf8(it.key())) out += ascii_dump(ordered_json(it.key()));
+            else write_bytes(it.key(), out);
             out += ": ";
             write_value(it.value(), out);
         }
@@ -38,13 +77,138 @@ void write_value(const ordered_json& v, std::string& out) {
         out += ']';
         break;
     }
-    default:
-        // Scalars: nlohmann's ASCII mode already writes lower-case \uXXXX
-        // escapes with surrogate pairs and leaves "/" alone; invalid UTF-8
-        // becomes U+FFFD instead of aborting the whole write.
-        out += v.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
+    case ordered_json::value_t::string: {
+        const auto& text = v.get_ref<const ordered_json::string_t&>();
+        if (is_valid_utf8(text)) out += ascii_dump(v);
+        else write_bytes(text, out);
         break;
     }
+    default:
+        out += ascii_dump(v);
+        break;
+    }
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a \uXXXX escape whose backslash is at `i`, or -1.
+long escape_unit(std::string_view text, std::size_t i) {
+    if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+    long unit = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const int h = hex_value(text[k]);
+        if (h < 0) return -1;
+        unit = unit * 16 + h;
+    }
+    return unit;
+}
+
+bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_escaped_byte(long unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+void append_utf8(long cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The text of a string literal's inside, decoded as nlohmann decodes it,
+// except that an escaped byte gives that byte. Only called on literals the
+// parser accepts once their escaped bytes are made harmless, so anything
+// unexpected here makes the whole read fail anyway.
+std::string decode_literal(std::string_view inside) {
+    std::string out;
+    out.reserve(inside.size());
+    for (std::size_t i = 0; i < inside.size();) {
+        if (inside[i] != '\\' || i + 1 >= inside.size()) {
+            out += inside[i++];
+            continue;
+        }
+        switch (inside[i + 1]) {
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            const long unit = escape_unit(inside, i);
+            const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
+            if (is_low_surrogate(low)) {
+                append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 12;
+            } else if (is_escaped_byte(unit)) {
+                out += static_cast<char>(unit & 0xFF);
+                i += 6;
+            } else {
+                append_utf8(unit < 0 ? 0xFFFD : unit, out);
+                i += 6;
+            }
+            continue;
+        }
+        default: out += inside[i + 1]; break;  // " \ and /
+        }
+        i += 2;
+    }
+    return out;
+}
+
+// nlohmann's parser refuses lone surrogates. Each literal that holds an
+// escaped byte is decoded here, and its escaped bytes are turned into
+// \ufffd (same length, so error positions stay right) for the parser,
+// whose string for that literal is then swapped for the decoded one.
+struct EscapedBytes {
+    std::string text;  // empty when nothing was changed
+    std::vector<std::pair<std::size_t, std::string>> literals;  // literal number, its decoded text
+};
+
+EscapedBytes find_escaped_bytes(std::string_view text) {
+    EscapedBytes found;
+    std::size_t literal = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        const std::size_t start = i + 1;
+        std::vector<std::size_t> escaped;
+        std::size_t k = start;
+        for (; k < text.size() && text[k] != '"'; ++k) {
+            if (text[k] != '\\') continue;
+            const long unit = escape_unit(text, k);
+            if (is_high_surrogate(unit) && is_low_surrogate(escape_unit(text, k + 6))) {
+                k += 11;
+            } else if (is_escaped_byte(unit)) {
+                escaped.push_back(k);
+                k += 5;
+            } else {
+                ++k;
+            }
+        }
+        if (k >= text.size()) break;  // never closed: the parser says so
+        if (!escaped.empty()) {
+            if (found.text.empty()) found.text.assign(text);
+            for (std::size_t at : escaped) found.text.replace(at + 2, 4, "fffd");
+            found.literals.emplace_back(literal, decode_literal(text.substr(start, k - start)));
+        }
+        ++literal;
+        i = k;
+    }
+    return found;
 }
 
 // Builds the document from nlohmann's SAX events. nlohmann's own builder
@@ -53,12 +217,15 @@ void write_value(const ordered_json& v, std::string& out) {
 // members are gathered with a hash index and moved into the map once.
 class OrderedBuilder {
 public:
+    explicit OrderedBuilder(std::vector<std::pair<std::size_t, std::string>> escaped_literals)
+        : escaped_(std::move(escaped_literals)) {}
+
     bool null() { return add(ordered_json(nullptr)); }
     bool boolean(bool v) { return add(ordered_json(v)); }
     bool number_integer(ordered_json::number_integer_t v) { return add(ordered_json(v)); }
     bool number_unsigned(ordered_json::number_unsigned_t v) { return add(ordered_json(v)); }
     bool number_float(ordered_json::number_float_t v, const std::string&) { return add(ordered_json(v)); }
-    bool string(std::string& v) { return add(ordered_json(std::move(v))); }
+    bool string(std::string& v) { return add(ordered_json(take_literal(v))); }
     bool binary(ordered_json::binary_t& v) { return add(ordered_json(std::move(v))); }
 
     bool start_object(std::size_t) {
@@ -66,7 +233,7 @@ public:
         return true;
     }
     bool key(std::string& v) {
-        open_.back().key = std::move(v);
+        open_.back().key = take_literal(v);
         return true;
     }
     bool end_object() {
@@ -109,6 +276,14 @@ private:
     };
     static constexpr std::size_t kIndexFrom = 16;
 
+    // Every string literal of the text is one key or string event, in order.
+    std::string take_literal(std::string& parsed) {
+        const std::size_t number = literals_seen_++;
+        if (next_escaped_ < escaped_.size() && escaped_[next_escaped_].first == number)
+            return std::move(escaped_[next_escaped_++].second);
+        return std::move(parsed);
+    }
+
     bool add(ordered_json value) {
         if (open_.empty()) {
             result_ = std::move(value);
@@ -147,6 +322,9 @@ private:
         return true;
     }
 
+    std::vector<std::pair<std::size_t, std::string>> escaped_;
+    std::size_t next_escaped_ = 0;
+    std::size_t literals_seen_ = 0;
     std::vector<Open> open_;
     ordered_json result_;
     std::size_t error_byte_ = 0;
@@ -161,9 +339,11 @@ std::string write_json(const ordered_json& value) {
 }
 
 JsonRead read_json(std::string_view text) {
-    OrderedBuilder builder;
+    EscapedBytes escaped = find_escaped_bytes(text);
+    const std::string_view parsed = escaped.literals.empty() ? text : std::string_view(escaped.text);
+    OrderedBuilder builder(std::move(escaped.literals));
     JsonRead read;
-    if (ordered_json::sax_parse(text, &builder)) read.value = builder.take_result();
+    if (ordered_json::sax_parse(parsed, &builder)) read.value = builder.take_result();
     else read.error_byte = builder.error_byte();
     return read;
 }

@@ -38,19 +38,18 @@ GigArchiveRead refused(std::string why) {
 GigArchiveRead parse_gig_archive(std::string_view text) {
     if (!json_nesting_within(text, kGigArchiveMaxDepth))
         return refused("The file nests far deeper than any gig archive does.");
-    ordered_json doc;
-    try {
-        doc = ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    JsonRead parsed = read_json(text);
+    if (!parsed.value) {
         if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return refused("The file is empty.");
         // The parser counts bytes from 1 and reports one past the end when
         // the text breaks off.
-        if (e.byte > text.size())
+        if (parsed.error_byte > text.size())
             return refused("The file is not valid JSON: it breaks off after " + std::to_string(text.size()) +
                            " bytes, so it was probably cut short.");
-        return refused("The file is not valid JSON (the error is at byte " + std::to_string(e.byte) +
+        return refused("The file is not valid JSON (the error is at byte " + std::to_string(parsed.error_byte) +
                        "): it may be damaged, or not a gig archive at all.");
     }
+    ordered_json& doc = *parsed.value;
     if (!doc.is_array())
         return refused("The file holds " + kind_of(doc) + ", not a list of tracks.");
     std::vector<TracklistEntry> entries;
