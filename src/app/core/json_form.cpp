@@ -112,24 +112,6 @@ bool is_high_surrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool is_escaped_byte(long unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-void append_utf8(long cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of a string literal's inside, decoded as nlohmann decodes it,
 // except that an escaped byte gives that byte. Only called on literals the
 // parser accepts once their escaped bytes are made harmless, so anything
@@ -152,13 +134,13 @@ std::string decode_literal(std::string_view inside) {
             const long unit = escape_unit(inside, i);
             const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
             if (is_low_surrogate(low)) {
-                append_utf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 i += 12;
             } else if (is_escaped_byte(unit)) {
                 out += static_cast<char>(unit & 0xFF);
                 i += 6;
             } else {
-                append_utf8(unit < 0 ? 0xFFFD : unit, out);
+                append_utf8(out, static_cast<char32_t>(unit < 0 ? 0xFFFD : unit));
                 i += 6;
             }
             continue;

@@ -17,4 +17,7 @@ bool is_valid_utf8(std::string_view s);
 // The text with every byte that is not part of a valid sequence dropped.
 std::string drop_invalid_utf8(std::string_view s);
 
+// Appends the UTF-8 form of one code point (at most U+10FFFF).
+void append_utf8(std::string& out, char32_t code_point);
+
 }  // namespace djv
