@@ -74,20 +74,13 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     // A sign-in from an earlier run: no browser, no question. A refresh that
     // fails (it expires six months after the consent, or belongs to another
     // app) falls through to a new sign-in.
-    const std::string stored_refresh = settings_text(settings, kSpotifyRefreshToken);
-    if (!stored_refresh.empty()) {
+    if (!settings_text(settings, kSpotifyRefreshToken).empty()) {
         bool stop = false;
-        HttpResponse answer;
-        if (!while_busy(
-                [&]() {
-                    answer = request_spotify_token(
-                        *this, client_id, client_secret,
-                        form_encode({{"grant_type", "refresh_token"}, {"refresh_token", stored_refresh}}), stop);
-                },
-                [&stop]() { stop = true; }))
+        std::optional<std::string> token;
+        if (!while_busy([&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop); },
+                        [&stop]() { stop = true; }))
             return std::nullopt;
-        std::string ignored;
-        if (std::optional<std::string> token = access_token_in(answer, ignored)) return token;
+        if (token) return token;
     }
 
     platform_.desktop->open_url(

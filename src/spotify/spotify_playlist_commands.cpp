@@ -82,19 +82,11 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                     // DJ owns or collaborates on. Only a stored sign-in: an
                     // import never opens the browser.
                     tried_own_sign_in = true;
-                    const std::string refresh = settings_text(settings, kSpotifyRefreshToken);
-                    if (!refresh.empty()) {
-                        std::string ignored;
-                        const std::optional<std::string> own = access_token_in(
-                            request_spotify_token(*this, settings_text(settings, kSpotifyClientId),
-                                                  settings_text(settings, kSpotifyClientSecret),
-                                                  form_encode({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}),
-                                                  stop),
-                            ignored);
-                        if (own) {
-                            token = *own;
-                            continue;
-                        }
+                    if (const std::optional<std::string> own = refreshed_spotify_token(
+                            *this, settings_text(settings, kSpotifyClientId), settings_text(settings, kSpotifyClientSecret),
+                            stop)) {
+                        token = *own;
+                        continue;
                     }
                 }
                 if (!answer.ok) {

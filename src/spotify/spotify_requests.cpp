@@ -1,6 +1,7 @@
 #include "spotify/spotify_requests.h"
 
 #include "app/command_feedback.h"
+#include "app/core/settings.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
 #include "spotify/core/spotify_api.h"
@@ -86,6 +87,16 @@ HttpResponse request_spotify_token(DJVantorel& app, const std::string& client_id
         {{QByteArrayLiteral("Authorization"), QByteArray::fromStdString(basic_authorization(client_id, client_secret))},
          {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/x-www-form-urlencoded")}},
         &body, stop);
+}
+
+std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::string& client_id,
+                                                   const std::string& client_secret, const bool& stop) {
+    const std::string refresh = settings_text(app.settings, kSpotifyRefreshToken);
+    if (refresh.empty()) return std::nullopt;
+    const HttpResponse answer = request_spotify_token(
+        app, client_id, client_secret, form_encode({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}), stop);
+    std::string ignored;
+    return access_token_in(answer, ignored);
 }
 
 std::string spotify_failure(const HttpResponse& response) {

@@ -29,6 +29,11 @@ HttpResponse spotify_api_post_json(DJVantorel& app, const std::string& url, cons
 HttpResponse request_spotify_token(DJVantorel& app, const std::string& client_id, const std::string& client_secret,
                                    const std::string& form_body, const bool& stop);
 
+// A fresh access token from the DJ's stored sign-in (the refresh path,
+// silent on any failure); nullopt when none is stored or none comes.
+std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::string& client_id,
+                                                   const std::string& client_secret, const bool& stop);
+
 // What went wrong with an answer, for the DJ and the diagnostic line:
 // "404 Client Error: Not Found for url: ..." for an error status, the
 // transport's reason when no answer came. Never a header or a token.
