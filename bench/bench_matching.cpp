@@ -15,8 +15,16 @@
 #include "matching/ranking.h"
 #include "matching/search_key.h"
 
+#include "bench_names.h"
+
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,92 +34,19 @@
 namespace {
 
 using namespace djv;
-
-const std::vector<std::string> kFirst = {
-    "James", "Mary", "John", "Linda", "Michael", "Sarah", "David", "Karen", "Chris", "Lisa",
-    "Daniel", "Nancy", "Paul", "Betty", "Mark", "Sandra", "Kevin", "Ashley", "Brian", "Emily",
-    "Marco", "Elena", "Luca", "Sofia", "Andre", "Nina", "Oscar", "Julia", "Felix", "Alma",
-    "Ruben", "Vera", "Hugo", "Ines", "Tomas", "Lea", "Victor", "Rosa", "Ivan", "Mila"};
-const std::vector<std::string> kLast = {
-    "Smith", "Johnson", "Williams", "Brown", "Jones", "Garcia", "Miller", "Davis", "Martinez",
-    "Lopez", "Wilson", "Anderson", "Taylor", "Moore", "Jackson", "Martin", "Lee", "Thompson",
-    "White", "Harris", "Clark", "Lewis", "Walker", "Young", "King", "Wright", "Scott", "Green",
-    "Baker", "Adams", "Nelson", "Hill", "Campbell", "Mitchell", "Roberts", "Carter", "Phillips"};
-const std::vector<std::string> kWords = {
-    "love", "night", "heart", "dance", "fire", "baby", "time", "dream", "light", "summer",
-    "girl", "boy", "world", "life", "rain", "sun", "moon", "star", "wild", "free", "gold",
-    "crazy", "money", "party", "home", "river", "city", "road", "sky", "blue", "red", "black",
-    "angel", "devil", "kiss", "forever", "never", "again", "tonight", "morning", "feeling",
-    "music", "rhythm", "groove", "funk", "soul", "disco", "house", "beat", "bass", "electric",
-    "sweet", "bitter", "young", "old", "lonely", "happy", "broken", "golden", "silver", "ocean",
-    "island", "paradise", "memory", "story", "secret", "magic", "thunder", "storm", "wind",
-    "shadow", "mirror", "window", "door", "street", "highway", "train", "boat", "flower", "rose",
-    "butterfly", "tiger", "lion", "wolf", "eagle", "diamond", "crystal", "velvet", "neon",
-    "midnight", "sunset", "sunrise", "weekend", "holiday", "celebration", "together", "alone",
-    "believe", "remember", "forget", "promise", "runaway", "stay", "go", "come", "back", "down",
-    "up", "higher", "deeper", "closer", "better", "stronger", "faster", "harder", "let", "me",
-    "you", "we", "it", "all", "my", "your", "our", "the", "in", "on", "of", "to", "for", "with"};
-const std::vector<std::string> kSyllables = {
-    "ka", "ro", "lin", "mar", "tes", "vo", "zen", "bri", "dal", "mo", "sha", "kel", "tor",
-    "ny", "xa", "qui", "lum", "pex", "rav", "ol", "gri", "ster", "jo", "wen", "hal", "dre"};
-const std::vector<std::string> kSuffix = {"",          "",           "",          "",
-                                          " (Remix)",  " (Extended)", " (Radio Edit)",
-                                          " (Original Mix)", " (Clean)", " 128bpm 8A",
-                                          " (Live)",   " (Acoustic)"};
-
-template <class T>
-const T& pick(const std::vector<T>& v, std::mt19937& rng) {
-    return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(rng)];
-}
-
-std::string made_up_name(std::mt19937& rng) {
-    std::string s;
-    const int n = std::uniform_int_distribution<int>(2, 3)(rng);
-    for (int i = 0; i < n; ++i) s += pick(kSyllables, rng);
-    s[0] = char(s[0] - 32);
-    return s;
-}
-
-std::string artist_name(std::mt19937& rng) {
-    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-    case 0: return pick(kFirst, rng) + " " + pick(kLast, rng);
-    case 1: return "The " + made_up_name(rng) + "s";
-    case 2: return made_up_name(rng);
-    case 3: return pick(kFirst, rng) + " " + made_up_name(rng);
-    default: return made_up_name(rng) + " & " + pick(kFirst, rng) + " " + pick(kLast, rng);
-    }
-}
-
-std::string title_text(std::mt19937& rng) {
-    std::string s;
-    const int n = std::uniform_int_distribution<int>(1, 4)(rng);
-    for (int i = 0; i < n; ++i) {
-        std::string w = pick(kWords, rng);
-        w[0] = char(w[0] - 32);
-        if (i) s += " ";
-        s += w;
-    }
-    return s;
-}
-
-struct Song {
-    std::string artist, title;
-};
-
-std::string file_name(const Song& song, std::mt19937& rng) {
-    std::string name;
-    if (std::uniform_int_distribution<int>(0, 9)(rng) == 0)
-        name += std::to_string(std::uniform_int_distribution<int>(1, 20)(rng)) + " - ";
-    name += song.artist;
-    if (std::uniform_int_distribution<int>(0, 6)(rng) == 0) name += " feat. " + artist_name(rng);
-    name += " - " + song.title + pick(kSuffix, rng);
-    name += std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? ".flac" : ".mp3";
-    return name;
-}
+using namespace bench_names;
 
 struct Fixture {
     Library library;
     std::vector<std::string> requests;
+    // Copies of the records for the plain definition, made when first asked.
+    const std::vector<LibraryTrack>& plain() const {
+        if (plain_.size() != library.size()) plain_ = library.tracks();
+        return plain_;
+    }
+
+private:
+    mutable std::vector<LibraryTrack> plain_;
 };
 
 // One library and one request set per size, built once.
@@ -197,6 +132,7 @@ void BM_Rank(benchmark::State& state) {
     const bool indexed = state.range(1) == 1;
     const Fixture& f = fixture(size);
     const std::size_t requests = (!indexed && size >= 1000000) ? 50 : f.requests.size();
+    if (!indexed) f.plain();
     // The first ranking after records are added builds the automaton of the
     // keys; BM_FirstRequest times that, so it stays out of these figures.
     if (indexed) benchmark::DoNotOptimize(get_matches(f.library, f.requests[0]));
@@ -204,7 +140,7 @@ void BM_Rank(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < requests; ++i) {
             auto r = indexed ? get_matches(f.library, f.requests[i])
-                             : get_matches_linear(f.library.tracks(), f.requests[i]);
+                             : get_matches_linear(f.plain(), f.requests[i]);
             candidates += r.size();
             benchmark::DoNotOptimize(r);
         }
@@ -213,6 +149,10 @@ void BM_Rank(benchmark::State& state) {
     state.counters["requests"] = double(requests);
     state.counters["cand_per_req"] = double(candidates) / double(state.iterations() * requests);
     if (indexed) state.counters["index_B_per_rec"] = double(f.library.index_bytes()) / double(size);
+    // All 500 requests together (the goal at a million records: under 1 s).
+    state.counters["s_per_500"] =
+        benchmark::Counter(double(state.iterations() * requests) / 500.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Not a timing: compares the indexed ranking with the plain definition on the
@@ -225,7 +165,7 @@ void BM_RankAgreement(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < checked; ++i)
             if (!same(get_matches(f.library, f.requests[i]),
-                      get_matches_linear(f.library.tracks(), f.requests[i])))
+                      get_matches_linear(f.plain(), f.requests[i])))
                 ++mismatches;
     }
     state.counters["checked"] = double(checked);
@@ -240,7 +180,7 @@ void BM_FirstRequest(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto library = std::make_unique<Library>();
-        for (const LibraryTrack& t : f.library.tracks()) library->append(t);
+        for (std::size_t i = 0; i < f.library.size(); ++i) library->append(f.library.view(i));
         state.ResumeTiming();
         benchmark::DoNotOptimize(get_matches(*library, f.requests[0]));
         state.PauseTiming();
@@ -258,6 +198,73 @@ BENCHMARK(BM_Rank)
     ->Args({1000000, 1})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
+
+// 100 requests against 100,000 records: the indexed ranking against the
+// ranking rules written straight in Python (bench/rank_reference.py), fed
+// the same records and the requests' keys and words. Reports both times,
+// their ratio (the goal: at least 50) and how many of the 100 results
+// differ from Python's (must be 0). The C++ time includes normalising the
+// requests; Python's does not.
+void BM_RankVsPython(benchmark::State& state) {
+    const Fixture& f = fixture(100000);
+    const std::size_t count = 100;
+    const std::vector<std::string> requests(f.requests.begin(), f.requests.begin() + count);
+
+    nlohmann::json data;
+    data["records"] = nlohmann::json::array();
+    for (std::size_t i = 0; i < f.library.size(); ++i) {
+        const TrackView t = f.library.view(i);
+        data["records"].push_back({std::string(t.search_key), std::string(t.path)});
+    }
+    data["requests"] = nlohmann::json::array();
+    for (const std::string& r : requests) {
+        std::string key;
+        std::vector<std::string> words;
+        clean_search_key_and_words(strip_numbering_prefix(unicode_lower(r)), key, words);
+        data["requests"].push_back({key, words});
+    }
+    const std::string input = "/tmp/djv-bench-rank-reference.json";
+    std::ofstream(input) << data.dump();
+    const std::string command = "python3 '" DJV_BENCH_DIR "/rank_reference.py' " + input;
+    std::string answer;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[65536];
+        std::size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) answer.append(buf, got);
+        ::pclose(p);
+    }
+    std::remove(input.c_str());
+    const nlohmann::json reference = nlohmann::json::parse(answer, nullptr, false);
+    if (reference.is_discarded() || !reference.contains("seconds")) {
+        state.SkipWithError("the Python reference did not run");
+        return;
+    }
+    const double python_s = reference["seconds"].get<double>();
+
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::vector<Candidate> ours = get_matches(f.library, requests[i]);
+        const nlohmann::json& theirs = reference["results"][i];
+        bool same = ours.size() == theirs.size();
+        for (std::size_t k = 0; same && k < ours.size(); ++k)
+            same = ours[k].track.path == theirs[k][0].get<std::string>() && ours[k].match_score == theirs[k][1].get<int>();
+        if (!same) ++mismatches;
+    }
+
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& r : requests) benchmark::DoNotOptimize(get_matches(f.library, r));
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    state.counters["cpp_ms"] = best * 1e3;
+    state.counters["python_ms"] = python_s * 1e3;
+    state.counters["speedup"] = python_s / best;
+    state.counters["mismatches"] = double(mismatches);
+}
+BENCHMARK(BM_RankVsPython)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

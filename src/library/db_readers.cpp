@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 namespace djv {
@@ -30,10 +33,12 @@ void maybe_tick(LibrarySink& sink, unsigned& counter) {
 
 }  // namespace
 
-std::string database_search_key(const std::string& artist, const std::string& title,
-                                const std::string& path) {
-    std::string key = clean_search_key(artist + " " + title);
-    if (key.size() < 2) key = clean_search_key(path_base_name(path));
+std::string database_search_key(std::string_view artist, std::string_view title, std::string_view path) {
+    std::string joined;
+    joined.reserve(artist.size() + 1 + title.size());
+    joined.append(artist).append(1, ' ').append(title);
+    std::string key = clean_search_key(joined);
+    if (key.size() < 2) key = clean_search_key(path_base_name(std::string(path)));
     return key;
 }
 
@@ -306,21 +311,33 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
 // ---------------------------------------------------------------------------
 // VirtualDJ
 
-std::string vdj_drop_invalid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+namespace {
+
+// True when none of the 8 bytes at p has its high bit set.
+inline bool ascii8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return (w & 0x8080808080808080ull) == 0;
+}
+
+// Appends the bytes of `bytes` that form valid UTF-8 to `out`. Without
+// `at_end`, a sequence cut off by the end of `bytes` that is valid so far is
+// left for the next piece: gives how many bytes were taken.
+std::size_t append_valid_utf8(std::string& out, std::string_view bytes, bool at_end) {
     const std::size_t n = bytes.size();
+    const char* data = bytes.data();
     std::size_t i = 0;
     while (i < n) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
-            // Copy the whole ASCII run at once: the common case.
-            std::size_t j = i + 1;
-            while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
-            out.append(bytes.data() + i, j - i);
+        // Copy the whole ASCII run at once: the common case.
+        std::size_t j = i;
+        while (j + 8 <= n && ascii8(data + j)) j += 8;
+        while (j < n && static_cast<unsigned char>(data[j]) < 0x80) ++j;
+        if (j > i) {
+            out.append(data + i, j - i);
             i = j;
-            continue;
+            if (i == n) break;
         }
+        const auto b = static_cast<unsigned char>(data[i]);
         std::size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
         if (b >= 0xC2 && b <= 0xDF) len = 2;
@@ -341,14 +358,24 @@ std::string vdj_drop_invalid_utf8(std::string_view bytes) {
         // it (its maximal valid prefix) and go on after them.
         std::size_t k = 1;
         while (k < len && i + k < n) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            const auto c = static_cast<unsigned char>(data[i + k]);
             const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
             if (c < l || c > h) break;
             ++k;
         }
-        if (k == len) out.append(bytes.data() + i, len);
+        if (k < len && i + k == n && !at_end) return i;  // the rest comes with the next piece
+        if (k == len) out.append(data + i, len);
         i += k;
     }
+    return n;
+}
+
+}  // namespace
+
+std::string vdj_drop_invalid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    append_valid_utf8(out, bytes, true);
     return out;
 }
 
@@ -455,61 +482,167 @@ std::string_view attribute(std::string_view inner, std::string_view name_with_qu
 
 }  // namespace
 
-std::size_t parse_vdj_text(std::string_view raw_text, LibrarySink& sink) {
-    // Invalid bytes are dropped before anything is looked for; a text that is
-    // plain ASCII needs no pass.
-    std::string cleaned;
-    std::string_view text = raw_text;
-    for (char c : raw_text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            cleaned = vdj_drop_invalid_utf8(raw_text);
-            text = cleaned;
-            break;
+namespace {
+
+// Reads a VirtualDJ database given in pieces, so that a big file never sits
+// in memory whole: the text is kept from the song being read on. Invalid
+// bytes are dropped as the pieces come, before anything is looked for.
+//
+// Every search moves forward only, and a search that finds nothing in the
+// whole text ends the walk (no later song could succeed where it failed), so
+// the file is read in one pass whatever it holds. A search that finds
+// nothing yet waits for the next piece and then goes on where it stopped.
+class VdjReader {
+public:
+    explicit VdjReader(LibrarySink& sink) : sink_(sink) {}
+
+    // The next bytes of the file. False once the reading has ended.
+    bool feed(std::string_view bytes) {
+        if (ended_) return false;
+        if (!carry_.empty()) {
+            // A character cut in two by the last piece: finish it first.
+            std::string joined = std::move(carry_);
+            carry_.clear();
+            joined.append(bytes);
+            take(joined);
+        } else {
+            take(bytes);
+        }
+        walk(false);
+        drop_read_text();
+        return !ended_;
+    }
+
+    std::size_t added() const { return added_; }
+
+    std::size_t finish() {
+        if (!ended_) {
+            append_valid_utf8(text_, carry_, true);
+            carry_.clear();
+            walk(true);
+        }
+        return added_;
+    }
+
+private:
+    enum class Stage { open, quote, close };
+
+    void take(std::string_view bytes) {
+        const std::size_t used = append_valid_utf8(text_, bytes, false);
+        carry_.assign(bytes.substr(used));
+    }
+
+    void walk(bool at_end) {
+        const std::string_view text = text_;
+        for (;;) {
+            if (stage_ == Stage::open) {
+                const std::size_t open = text.find(kSongOpen, scan_);
+                if (open == std::string_view::npos) {
+                    if (at_end) ended_ = true;
+                    else if (text.size() >= kSongOpen.size()) scan_ = std::max(scan_, text.size() - kSongOpen.size() + 1);
+                    return;
+                }
+                open_ = open;
+                stage_ = Stage::quote;
+                scan_ = open + kSongOpen.size();
+            }
+            if (stage_ == Stage::quote) {
+                const std::size_t path_begin = open_ + kSongOpen.size();
+                const std::size_t path_end = text.find('"', scan_);
+                if (path_end == std::string_view::npos) {
+                    if (at_end) ended_ = true;
+                    else scan_ = text.size();
+                    return;
+                }
+                if (path_end == path_begin) {  // empty path: no song here
+                    stage_ = Stage::open;
+                    scan_ = open_ + 1;
+                    continue;
+                }
+                path_end_ = path_end;
+                stage_ = Stage::close;
+                scan_ = path_end + 1;
+            }
+            // Stage::close
+            const std::size_t close_at = text.find(kSongClose, scan_);
+            if (close_at == std::string_view::npos) {
+                if (at_end) ended_ = true;
+                else if (text.size() >= kSongClose.size()) scan_ = std::max(scan_, text.size() - kSongClose.size() + 1);
+                return;
+            }
+            const std::size_t path_begin = open_ + kSongOpen.size();
+            const std::size_t inner_begin = path_end_ + 1;
+            song(text.substr(path_begin, path_end_ - path_begin), text.substr(inner_begin, close_at - inner_begin));
+            stage_ = Stage::open;
+            scan_ = close_at + kSongClose.size();
+            if (ended_) return;
         }
     }
 
-    // Every search below moves forward only, and a search that finds nothing
-    // ends the walk (no later song could succeed where it failed), so the
-    // whole file is read in one pass whatever it holds.
-    std::size_t added = 0;
-    unsigned counter = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t open = text.find(kSongOpen, pos);
-        if (open == std::string_view::npos) break;
-        const std::size_t path_begin = open + kSongOpen.size();
-        const std::size_t path_end = text.find('"', path_begin);
-        if (path_end == std::string_view::npos) break;
-        if (path_end == path_begin) {  // empty path: no song here
-            pos = open + 1;
-            continue;
-        }
-        const std::size_t inner_begin = path_end + 1;
-        const std::size_t close_at = text.find(kSongClose, inner_begin);
-        if (close_at == std::string_view::npos) break;
-        const std::string_view inner = text.substr(inner_begin, close_at - inner_begin);
-        const std::string_view stored_path = text.substr(path_begin, path_end - path_begin);
-        pos = close_at + kSongClose.size();
+    void song(std::string_view stored_path, std::string_view inner) {
+        maybe_tick(sink_, counter_);
+        const std::string path = clean_mac_path(stored_path);
+        if (sink_.knows(path)) return;
 
-        maybe_tick(sink, counter);
-        std::string path = clean_mac_path(stored_path);
-        if (sink.knows(path)) continue;
-
-        LibraryTrack t;
-        t.artist = std::string(attribute(inner, "Author=\""));
-        t.title = std::string(attribute(inner, "Title=\""));
+        TrackView t;
+        t.artist = attribute(inner, "Author=\"");
+        t.title = attribute(inner, "Title=\"");
+        std::string bpm;
         const std::string_view tempo = attribute(inner, "Bpm=\"");
         if (!tempo.empty()) {
-            auto bpm = vdj_tempo_text(tempo);
-            if (!bpm) break;  // not a number: the rest of the file is not read
-            t.bpm = std::move(*bpm);
+            auto value = vdj_tempo_text(tempo);
+            if (!value) {  // not a number: the rest of the file is not read
+                ended_ = true;
+                return;
+            }
+            bpm = std::move(*value);
         }
-        t.key = std::string(attribute(inner, "Key=\""));
-        t.search_key = database_search_key(t.artist, t.title, path);
-        t.path = std::move(path);
-        if (sink.add(std::move(t))) ++added;
+        t.bpm = bpm;
+        t.key = attribute(inner, "Key=\"");
+        const std::string search_key = database_search_key(t.artist, t.title, path);
+        t.search_key = search_key;
+        t.path = path;
+        if (sink_.add(t)) ++added_;
     }
-    return added;
+
+    // Forgets the text before the song being looked for, once that is at
+    // least half of what is held (so that a long song is not moved again
+    // and again).
+    void drop_read_text() {
+        const std::size_t keep_from = stage_ == Stage::open ? scan_ : open_;
+        if (keep_from == 0 || keep_from < text_.size() / 2) return;
+        text_.erase(0, keep_from);
+        scan_ -= keep_from;
+        if (stage_ != Stage::open) {
+            open_ -= keep_from;
+            path_end_ -= keep_from;
+        }
+    }
+
+    LibrarySink& sink_;
+    std::string text_;   // valid UTF-8, from the song being looked for on
+    std::string carry_;  // the start of a character cut off by the last piece
+    Stage stage_ = Stage::open;
+    std::size_t scan_ = 0;  // where the current search goes on
+    std::size_t open_ = 0, path_end_ = 0;
+    bool ended_ = false;
+    std::size_t added_ = 0;
+    unsigned counter_ = 0;
+};
+
+}  // namespace
+
+std::size_t parse_vdj_text(std::string_view text, LibrarySink& sink) {
+    VdjReader reader(sink);
+    reader.feed(text);
+    return reader.finish();
+}
+
+std::size_t detail::parse_vdj_pieces(std::string_view text, std::size_t piece_size, LibrarySink& sink) {
+    VdjReader reader(sink);
+    for (std::size_t at = 0; at < text.size(); at += piece_size)
+        if (!reader.feed(text.substr(at, piece_size))) break;
+    return reader.finish();
 }
 
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
@@ -525,31 +658,22 @@ std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
         return 0;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return 0;
+    // Read in pieces, to its end (a file that grew since it was measured
+    // included). A read error ends the reading; the songs read before it
+    // stay.
+    VdjReader reader(sink);
+    std::vector<char> piece(std::size_t(1) << 20);
+    for (;;) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return reader.added();
+        }
+        if (got == 0 || !reader.feed(std::string_view(piece.data(), std::size_t(got)))) break;
     }
-    // One read of the whole file. A read error, or a file too big for
-    // memory, ends the reading with nothing read.
-    std::string bytes;
-    bool failed = false;
-    try {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        // A file that grew since it was measured is read to its end.
-        char chunk[1 << 16];
-        std::size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-        failed = std::ferror(file) != 0;
-    } catch (const std::bad_alloc&) {
-        failed = true;
-    } catch (const std::length_error&) {
-        failed = true;
-    }
-    std::fclose(file);
-    if (failed) return 0;
-    return parse_vdj_text(bytes, sink);
+    ::close(fd);
+    return reader.finish();
 }
 
 }  // namespace djv

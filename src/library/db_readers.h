@@ -14,8 +14,7 @@ namespace djv {
 
 // The key a database record gets: artist + " " + title, or the file's base
 // name when that key is shorter than 2 characters.
-std::string database_search_key(const std::string& artist, const std::string& title,
-                                const std::string& path);
+std::string database_search_key(std::string_view artist, std::string_view title, std::string_view path);
 
 // Lexicon database at `db_path`, opened read-only. Gives the number added.
 // Reads the `tracks` table (with or without tempo and key columns), else the
@@ -28,7 +27,8 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
 // VirtualDJ database text (already read); gives the number added. Bytes that
 // are not valid UTF-8 are dropped first.
 std::size_t parse_vdj_text(std::string_view text, LibrarySink& sink);
-// Reads the file whole and parses it.
+// Reads the file in pieces of a megabyte as it parses it, so that the file
+// never sits in memory whole.
 std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink);
 
 // The places looked at, "~" expanded against `home`, Lexicon first: the two
@@ -53,5 +53,12 @@ std::string vdj_drop_invalid_utf8(std::string_view bytes);
 // to the nearest whole number, halves to even. nullopt when the text is no
 // finite decimal number; empty text for a period too short for any tempo.
 std::optional<std::string> vdj_tempo_text(std::string_view text);
+
+namespace detail {
+// parse_vdj_text with the text handed over in pieces of `piece_size` bytes,
+// as parse_vdj hands over the pieces of a file: the result must not depend
+// on where the pieces end.
+std::size_t parse_vdj_pieces(std::string_view text, std::size_t piece_size, LibrarySink& sink);
+}  // namespace detail
 
 }  // namespace djv

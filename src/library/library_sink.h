@@ -3,14 +3,13 @@
 // set of paths already in it (shared by every reader, so no path enters twice).
 
 #include "matching/ranking.h"
+#include "matching/text_store.h"
 
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
 namespace djv {
-
-using PathSet = std::unordered_set<std::string>;
 
 // Called often during a long read; the window uses it to repaint now and then.
 using ProgressTick = std::function<void()>;
@@ -21,12 +20,17 @@ struct LibrarySink {
     ProgressTick tick;  // may be empty
 
     // Appends the record unless its path is already known. True when added.
-    bool add(LibraryTrack track) {
-        if (!seen_paths.insert(track.path).second) return false;
-        database.append(std::move(track));
+    bool add(const LibraryTrack& track) {
+        if (!seen_paths.insert(track.path)) return false;
+        database.append(track);
         return true;
     }
-    bool knows(const std::string& path) const { return seen_paths.count(path) != 0; }
+    bool add(const TrackView& track) {
+        if (!seen_paths.insert(track.path)) return false;
+        database.append(track);
+        return true;
+    }
+    bool knows(std::string_view path) const { return seen_paths.contains(path); }
 };
 
 // "1,234,567" whatever the locale.

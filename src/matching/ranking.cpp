@@ -1,6 +1,7 @@
 #include "matching/ranking.h"
 
 #include "matching/search_key.h"
+#include "matching/text_store.h"
 
 #include <algorithm>
 #include <array>
@@ -41,21 +42,21 @@ Target target_of(std::string_view original_text) {
 // Walks records best first and keeps the first of each path, up to the cap.
 class Picker {
 public:
-    explicit Picker(const std::vector<LibraryTrack>& tracks) : tracks_(tracks) {}
+    explicit Picker(const Library& library) : library_(library) {}
 
     // False once the result is full.
     bool offer(std::uint32_t record, int score) {
-        const std::string& path = tracks_[record].path;
+        const TrackView track = library_.view(record);
         for (const Candidate& c : result_)
-            if (c.track.path == path) return !full();
-        result_.push_back(Candidate{tracks_[record], score});
+            if (c.track.path == track.path) return !full();
+        result_.push_back(Candidate{track.copy(), score});
         return !full();
     }
     bool full() const { return result_.size() >= static_cast<std::size_t>(kMaxCandidates); }
     std::vector<Candidate> take() { return std::move(result_); }
 
 private:
-    const std::vector<LibraryTrack>& tracks_;
+    const Library& library_;
     std::vector<Candidate> result_;
 };
 
@@ -364,19 +365,179 @@ void KeyAutomaton::find(std::string_view target, std::vector<std::uint32_t>& new
     }
 }
 
+// Hash table of the distinct record keys of 2 or more characters, for "key
+// inside the request's key" on requests of ordinary length: every window of
+// the request whose length some key has is looked up. It follows each
+// append (a key costs one hash and one insertion), so a library just read
+// needs no build; the automaton above serves requests so long that their
+// windows would cost more than its walk.
+//
+// Windows are hashed with a polynomial modulo 2^61 - 1, rolled along the
+// request one length at a time; a bit filter in cache answers most of the
+// windows, which hold no key, without touching the table.
+class KeyTable {
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    void add(std::string_view key, std::uint32_t record) {
+        older_same_key_.resize(std::size_t(record) + 1, kNone);
+        if (key.size() < kMinKeyLength) return;
+        if ((distinct_ + 1) * 2 > slots_.size()) grow();
+        const std::uint64_t h = hash_of(key);
+        std::size_t s = slot_of(h);
+        for (;; s = (s + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[s];
+            if (slot.newest_plus1 == 0) break;
+            if (slot.hash == h && slot.length == key.size() && key_of_(slot.newest_plus1 - 1) == key) {
+                older_same_key_[record] = slot.newest_plus1 - 1;
+                slot.newest_plus1 = record + 1;
+                return;
+            }
+        }
+        slots_[s] = Slot{h, record + 1, std::uint32_t(key.size())};
+        ++distinct_;
+        set_filter(h);
+        if (lengths_.size() <= key.size()) lengths_.resize(key.size() + 1, 0);
+        ++lengths_[key.size()];
+    }
+
+    // Windows that a lookup of `target` would cost.
+    std::size_t windows(std::size_t target_length) const {
+        std::size_t n = 0;
+        for (std::size_t len = kMinKeyLength; len < lengths_.size() && len <= target_length; ++len)
+            if (lengths_[len] != 0) n += target_length - len + 1;
+        return n;
+    }
+
+    // Appends the newest record of every distinct key inside `target`, once
+    // each, in no particular order.
+    void find(std::string_view target, std::vector<std::uint32_t>& newest) const {
+        if (distinct_ == 0) return;
+        std::vector<std::size_t> found;  // slots
+        for (std::size_t len = kMinKeyLength; len < lengths_.size() && len <= target.size(); ++len) {
+            if (lengths_[len] == 0) continue;
+            std::uint64_t h = hash_of(target.substr(0, len));
+            const std::uint64_t top = power(len - 1);
+            for (std::size_t i = 0;; ++i) {
+                if (filter_has(h)) {
+                    for (std::size_t s = slot_of(h);; s = (s + 1) & (slots_.size() - 1)) {
+                        const Slot& slot = slots_[s];
+                        if (slot.newest_plus1 == 0) break;
+                        if (slot.hash == h && slot.length == len &&
+                            key_of_(slot.newest_plus1 - 1) == target.substr(i, len)) {
+                            found.push_back(s);
+                            break;
+                        }
+                    }
+                }
+                if (i + len >= target.size()) break;
+                h = sub(h, mul(value(target[i]), top));
+                h = add_mod(mul(h, kBase), value(target[i + len]));
+            }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        for (std::size_t s : found) newest.push_back(slots_[s].newest_plus1 - 1);
+    }
+
+    std::uint32_t older_same_key(std::uint32_t r) const { return older_same_key_[r]; }
+
+    template <class KeyOf>
+    void set_key_of(KeyOf key_of) { key_of_ = key_of; }
+
+    std::size_t heap_bytes() const {
+        return slots_.capacity() * sizeof(Slot) + filter_.capacity() * sizeof(std::uint64_t) +
+               lengths_.capacity() * sizeof(std::uint32_t) + older_same_key_.capacity() * sizeof(std::uint32_t);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash;
+        std::uint32_t newest_plus1;  // 0: empty
+        std::uint32_t length;
+    };
+
+    static constexpr std::uint64_t kPrime = (std::uint64_t(1) << 61) - 1;
+    static constexpr std::uint64_t kBase = 0x1d3f6b5a9c2e7481ull % kPrime;
+
+    static std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
+        const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+        std::uint64_t r = std::uint64_t(p & kPrime) + std::uint64_t(p >> 61);
+        return r >= kPrime ? r - kPrime : r;
+    }
+    static std::uint64_t add_mod(std::uint64_t a, std::uint64_t b) {
+        const std::uint64_t r = a + b;
+        return r >= kPrime ? r - kPrime : r;
+    }
+    static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + kPrime - b; }
+    static std::uint64_t value(char c) { return std::uint64_t(std::uint8_t(c)) + 1; }
+    static std::uint64_t hash_of(std::string_view s) {
+        std::uint64_t h = 0;
+        for (char c : s) h = add_mod(mul(h, kBase), value(c));
+        return h;
+    }
+    static std::uint64_t power(std::size_t n) {
+        std::uint64_t r = 1, b = kBase;
+        for (; n; n >>= 1, b = mul(b, b))
+            if (n & 1) r = mul(r, b);
+        return r;
+    }
+    // The hash's bits are spread over all 61; a multiply mixes them into
+    // the high bits used for places.
+    std::size_t slot_of(std::uint64_t h) const {
+        return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    }
+    std::size_t filter_bit(std::uint64_t h) const {
+        return std::size_t((h * 0xC2B2AE3D27D4EB4Full) >> 20) & (filter_.size() * 64 - 1);
+    }
+    bool filter_has(std::uint64_t h) const {
+        const std::size_t b = filter_bit(h);
+        return (filter_[b >> 6] >> (b & 63)) & 1;
+    }
+    void set_filter(std::uint64_t h) {
+        const std::size_t b = filter_bit(h);
+        filter_[b >> 6] |= std::uint64_t(1) << (b & 63);
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0, 0});
+        // Four filter bits a slot, eight a key: about one window in eight
+        // that holds no key still reaches the table.
+        filter_.assign(slots_.size() / 16, 0);
+        for (const Slot& slot : old) {
+            if (slot.newest_plus1 == 0) continue;
+            std::size_t s = slot_of(slot.hash);
+            while (slots_[s].newest_plus1 != 0) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = slot;
+            set_filter(slot.hash);
+        }
+    }
+
+    std::function<std::string_view(std::uint32_t)> key_of_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint64_t> filter_;
+    std::vector<std::uint32_t> lengths_;  // distinct keys of each length
+    std::size_t distinct_ = 0;
+    std::vector<std::uint32_t> older_same_key_;  // per record
+};
+
 }  // namespace
 
-// Three structures answer the two directions of the containment test and
-// the word test without reading every key:
+// The records and three structures that answer the two directions of the
+// containment test and the word test without reading every key:
+//  - the records: their texts in one arena, key first, each record's texts
+//    after each other, so that checks of keys read memory in record order
+//    instead of chasing each record's own strings.
 //  - gram postings: for every 2- and 3-character gram, the records whose key
 //    holds it (delta-coded varints, appended as records arrive). "w inside
 //    key" is answered exactly by the gram list for words of 2 or 3, and by
 //    the rarest trigram's list checked with a real substring test otherwise.
-//  - a copy of all keys in one buffer, so that those checks read memory in
-//    record order instead of chasing each record's own string.
-//  - an Aho-Corasick automaton over whole keys for "key inside the request's
-//    key". It cannot take keys one at a time, so it is built on the first
-//    ranking after records were added, and kept while none are.
+//  - for "key inside the request's key", a hash table of the distinct keys,
+//    which follows the appends, and for requests too long for it an
+//    Aho-Corasick automaton over the keys. The automaton cannot take keys
+//    one at a time: it is built by the first long request after records
+//    were added, and kept while none are.
 struct Library::Index {
     struct Posting {
         std::vector<std::uint8_t> bytes;
@@ -387,28 +548,61 @@ struct Library::Index {
     std::vector<std::uint32_t> gram_slot = std::vector<std::uint32_t>(kBigrams + kTrigrams, 0);
     std::vector<Posting> postings;
 
-    // Keys of all records, each followed by a line feed (never in a key the
-    // index is asked about); record r's key starts at key_start[r].
-    std::string keys;
-    std::vector<std::size_t> key_start;
+    // Record r: its texts at arena.at(record_at[r]) in the order key, path,
+    // artist, title, tempo, musical key, each after its length.
+    TextArena arena;
+    std::vector<std::uint64_t> record_at;
+    std::size_t key_bytes = 0;  // of the arena, the keys with their lengths
+
+    KeyTable table;
 
     // Rankings may come from more than one thread; they build and mark the
     // automaton one at a time.
     mutable std::mutex automaton_mutex;
     mutable KeyAutomaton automaton;
 
-    std::size_t size() const { return key_start.size(); }
+    Index() {
+        table.set_key_of([this](std::uint32_t r) { return key(r); });
+    }
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+
+    std::size_t size() const { return record_at.size(); }
 
     std::string_view key(std::uint32_t r) const {
-        const std::size_t b = key_start[r];
-        const std::size_t e = r + 1 < key_start.size() ? key_start[r + 1] : keys.size();
-        return std::string_view(keys).substr(b, e - b - 1);
+        const char* p = arena.at(record_at[r]);
+        return take_text(p);
     }
 
-    void add(std::string_view key_text, std::uint32_t id) {
-        key_start.push_back(keys.size());
-        keys.append(key_text);
-        keys.push_back('\n');
+    TrackView view(std::size_t r) const {
+        const char* p = arena.at(record_at[r]);
+        TrackView v;
+        v.search_key = take_text(p);
+        v.path = take_text(p);
+        v.artist = take_text(p);
+        v.title = take_text(p);
+        v.bpm = take_text(p);
+        v.key = take_text(p);
+        return v;
+    }
+
+    void add(const TrackView& t) {
+        const std::string_view texts[] = {t.search_key, t.path, t.artist, t.title, t.bpm, t.key};
+        std::size_t total = 0;
+        for (std::string_view text : texts) total += length_size(text.size()) + text.size();
+        char* out = nullptr;
+        const std::uint64_t ref = arena.allocate(total, out);
+        for (std::string_view text : texts) {
+            out = put_length(out, text.size());
+            if (!text.empty()) std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        }
+        const std::uint32_t id = std::uint32_t(record_at.size());
+        record_at.push_back(ref);
+        key_bytes += length_size(t.search_key.size()) + t.search_key.size();
+
+        const std::string_view key_text = t.search_key;
+        table.add(key_text, id);
         if (key_text.size() < kMinKeyLength) return;  // never a candidate
         for (std::size_t i = 0; i + 2 <= key_text.size(); ++i) {
             post(gram_id(key_text.data() + i, 2), id);
@@ -489,27 +683,39 @@ struct Library::Index {
         }
     }
 
+    // Above this many windows a request goes through the automaton: some
+    // milliseconds of lookups, against a walk of the request's length.
+    static constexpr std::size_t kMaxWindows = std::size_t(1) << 16;
+
     // Records whose key lies inside `target`, ascending.
-    void records_inside(std::string_view target, std::vector<std::uint32_t>& out) const {
+    void records_inside(std::string_view target, std::vector<std::uint32_t>& out,
+                        detail::InsideSearch how) const {
         out.clear();
         std::vector<std::uint32_t> newest;  // one per distinct key found
-        const std::lock_guard<std::mutex> lock(automaton_mutex);
-        if (automaton.records() != size()) automaton.build(size(), [this](std::uint32_t r) { return key(r); });
-        automaton.find(target, newest);
+        const bool by_table = how == detail::InsideSearch::key_table ||
+                              (how == detail::InsideSearch::automatic && table.windows(target.size()) <= kMaxWindows);
+        if (by_table) {
+            table.find(target, newest);
+        } else {
+            const std::lock_guard<std::mutex> lock(automaton_mutex);
+            if (automaton.records() != size()) automaton.build(size(), [this](std::uint32_t r) { return key(r); });
+            automaton.find(target, newest);
+        }
+        // Both chain the records of one key alike, newest first.
         for (std::uint32_t r : newest)
-            for (std::uint32_t x = r; x != KeyAutomaton::kNone; x = automaton.older_same_key(x)) out.push_back(x);
+            for (std::uint32_t x = r; x != KeyTable::kNone; x = table.older_same_key(x)) out.push_back(x);
         std::sort(out.begin(), out.end());
     }
 
-    std::size_t bytes() const {
-        std::size_t n = sizeof(*this);
-        n += gram_slot.capacity() * sizeof(std::uint32_t);
-        n += postings.capacity() * sizeof(Posting);
+    std::size_t posting_bytes() const {
+        std::size_t n = gram_slot.capacity() * sizeof(std::uint32_t) + postings.capacity() * sizeof(Posting);
         for (const Posting& p : postings) n += p.bytes.capacity();
-        n += keys.capacity() + key_start.capacity() * sizeof(std::size_t);
-        const std::lock_guard<std::mutex> lock(automaton_mutex);
-        n += automaton.heap_bytes();
         return n;
+    }
+    std::size_t table_bytes() const { return table.heap_bytes(); }
+    std::size_t automaton_bytes() const {
+        const std::lock_guard<std::mutex> lock(automaton_mutex);
+        return automaton.heap_bytes();
     }
 };
 
@@ -632,24 +838,47 @@ Library::~Library() = default;
 Library::Library(Library&&) noexcept = default;
 Library& Library::operator=(Library&&) noexcept = default;
 
-void Library::append(LibraryTrack track) {
-    tracks_.push_back(std::move(track));
-    index_->add(tracks_.back().search_key, std::uint32_t(tracks_.size() - 1));
+void Library::append(const LibraryTrack& t) {
+    index_->add(TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key});
+}
+void Library::append(const TrackView& t) { index_->add(t); }
+
+std::size_t Library::size() const { return index_ ? index_->size() : 0; }  // 0 once moved from
+TrackView Library::view(std::size_t i) const { return index_->view(i); }
+
+std::vector<LibraryTrack> Library::tracks() const {
+    std::vector<LibraryTrack> out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) out.push_back(view(i).copy());
+    return out;
 }
 
-std::size_t Library::index_bytes() const { return index_->bytes(); }
+Library::MemoryUse Library::memory_use() const {
+    MemoryUse m;
+    const std::size_t arena = index_->arena.heap_bytes();
+    m.keys = index_->key_bytes;
+    m.texts = arena - std::min(arena, m.keys);
+    m.records = index_->record_at.capacity() * sizeof(std::uint64_t);
+    m.postings = index_->posting_bytes();
+    m.key_table = index_->table_bytes();
+    m.automaton = index_->automaton_bytes();
+    return m;
+}
+
+std::size_t Library::index_bytes() const {
+    return index_->posting_bytes() + index_->table_bytes() + index_->automaton_bytes();
+}
 
 std::vector<Candidate> get_matches(const Library& database, std::string_view original_text) {
     const Target target = target_of(original_text);
     if (target.key.size() < kMinKeyLength) return {};
-    const std::vector<LibraryTrack>& tracks = database.tracks();
     const Library::Index& index = database.index();
-    Picker picker(tracks);
+    Picker picker(database);
 
     // Containment in either direction: score 100, in library order. Walked
     // lazily: when twenty paths come from it nothing else is looked at.
     std::vector<std::uint32_t> inside, full;
-    index.records_inside(target.key, inside);
+    index.records_inside(target.key, inside, detail::InsideSearch::automatic);
     std::size_t k = 0;
     bool done = false;
     auto offer_full = [&](std::uint32_t r) {
@@ -671,9 +900,9 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
     return picker.take();
 }
 
-std::vector<std::uint32_t> detail::records_inside(const Library& database, std::string_view key) {
+std::vector<std::uint32_t> detail::records_inside(const Library& database, std::string_view key, InsideSearch how) {
     std::vector<std::uint32_t> out;
-    database.index().records_inside(key, out);
+    database.index().records_inside(key, out, how);
     return out;
 }
 

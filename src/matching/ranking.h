@@ -8,16 +8,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace djv {
 
+// One record of the library as stored: views into the library's own text
+// arena, valid while the library lives.
+struct TrackView {
+    std::string_view artist, title, path, bpm, key, search_key;
+    LibraryTrack copy() const {
+        return LibraryTrack{std::string(artist), std::string(title), std::string(path),
+                            std::string(bpm),    std::string(key),   std::string(search_key)};
+    }
+};
+
 // The in-memory music library: records in the order they were added, plus an
-// index over their search keys. Records are never removed. Most of the index
-// follows each append; its automaton for keys inside a request is built by
-// the first ranking after appends, so loading a library builds it once, not
-// once a record.
+// index over their search keys. Records are never removed. The texts of all
+// records live in one arena (a record costs its text bytes and a few bytes
+// more, not six heap strings). The index follows each append, so a library
+// just read is ready for ranking; only its automaton for very long requests
+// is built by the first such request after appends.
 class Library {
 public:
     Library();
@@ -25,20 +37,33 @@ public:
     Library(Library&&) noexcept;
     Library& operator=(Library&&) noexcept;
 
-    void append(LibraryTrack track);
-    const std::vector<LibraryTrack>& tracks() const { return tracks_; }
-    std::size_t size() const { return tracks_.size(); }
-    bool empty() const { return tracks_.empty(); }
-    const LibraryTrack& operator[](std::size_t i) const { return tracks_[i]; }
+    void append(const LibraryTrack& track);
+    void append(const TrackView& track);
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    TrackView view(std::size_t i) const;
+    // A copy of record i.
+    LibraryTrack operator[](std::size_t i) const { return view(i).copy(); }
+    // Copies of all records, in order: for the plain definition and tests.
+    std::vector<LibraryTrack> tracks() const;
 
     struct Index;  // defined in ranking.cpp
     const Index& index() const { return *index_; }
-    // Heap bytes held by the index (not counting the records themselves);
-    // the automaton counts once a ranking has built it.
+
+    // Heap bytes held, by part.
+    struct MemoryUse {
+        std::size_t keys = 0;       // search keys in the arena, with their lengths
+        std::size_t texts = 0;      // paths, artists, titles, tempos, keys: the rest of the arena
+        std::size_t records = 0;    // the table of where each record starts
+        std::size_t postings = 0;   // gram lists
+        std::size_t key_table = 0;  // the distinct keys, for keys inside a request
+        std::size_t automaton = 0;  // counts once a very long request has built it
+    };
+    MemoryUse memory_use() const;
+    // Heap bytes held by the index (gram lists, key table, automaton).
     std::size_t index_bytes() const;
 
 private:
-    std::vector<LibraryTrack> tracks_;
     std::unique_ptr<Index> index_;
 };
 
@@ -55,11 +80,15 @@ std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& datab
                                           std::string_view original_text);
 
 namespace detail {
+// How the index finds the keys inside a request's key: by the table of keys
+// for ordinary requests, by the automaton for very long ones.
+enum class InsideSearch { automatic, key_table, automaton };
 // The records whose key (of 2 characters or more) lies inside `key`, a
 // request's key, ascending: the index's half of the containment test,
-// exposed so that tests can hold all of it to the plain substring test, not
-// only the twenty records that rank.
-std::vector<std::uint32_t> records_inside(const Library& database, std::string_view key);
+// exposed so that tests can hold all of it (both ways of finding it) to the
+// plain substring test, not only the twenty records that rank.
+std::vector<std::uint32_t> records_inside(const Library& database, std::string_view key,
+                                          InsideSearch how = InsideSearch::automatic);
 }  // namespace detail
 
 }  // namespace djv

@@ -317,5 +317,64 @@ TEST(VirtualDj, AFolderOfThatNameReadsAsNothing) {
     EXPECT_TRUE(r.database.empty());
 }
 
+// The file is read in pieces: wherever a piece ends (inside a tag, a path,
+// a character of several bytes, a broken byte sequence), the records are
+// those of the whole text.
+TEST(VirtualDj, PiecesGiveTheRecordsOfTheWholeText) {
+    std::string songs;
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        if (i % 5 == 0) songs += " <Song FilePath=\"\" Flag=\"1\">\n </Song>\n";  // empty path: no song
+        if (i % 7 == 3) songs += "\xE2\x82 \xC3";                                // broken sequences
+        songs += i % 2 ? scan_song("/m/Beyonc\xC3\xA9 " + n + ".mp3", "Beyonc\xC3\xA9\xF0\x9F\x8E\xB5", "Halo " + n,
+                                   "0.468750", "Am")
+                       : tags_song("C:/Music/Rock &amp; Roll " + n + ".mp3", "Led \xE6\x97\xA5", "Rock " + n, "128", "8A");
+    }
+    const std::string text = database(songs) + " <Song FilePath=\"/m/unended.mp3\">";
+    auto records_of = [](const Library& lib) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < lib.size(); ++i) {
+            const LibraryTrack t = lib[i];
+            out.push_back(t.path + "|" + t.artist + "|" + t.title + "|" + t.bpm + "|" + t.key + "|" + t.search_key);
+        }
+        return out;
+    };
+    Reader whole;
+    const std::size_t added = whole.read(text);
+    ASSERT_EQ(added, 40u);
+    for (std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(16),
+                              std::size_t(17), std::size_t(100), std::size_t(4096)}) {
+        Reader r;
+        EXPECT_EQ(detail::parse_vdj_pieces(text, piece, r.sink), added) << piece;
+        EXPECT_EQ(records_of(r.database), records_of(whole.database)) << piece;
+    }
+}
+
+// A file larger than one piece of the reader, read from disk.
+TEST(VirtualDj, FileOfManyPiecesReadsWhole) {
+    TempDir dir;
+    std::string songs;
+    for (int i = 0; i < 12000; ++i) {
+        // Built in steps: GCC 12 warns falsely (-Wrestrict) about short
+        // literals concatenated into strings.
+        std::string path = "/m/S\xC3\xB8ng ", title = "T";
+        path += std::to_string(i);
+        path += ".mp3";
+        title += std::to_string(i);
+        songs += scan_song(path, "Art\xC3\xAFst", title, "0.5", "Am");
+    }
+    const std::string text = database(songs);
+    ASSERT_GT(text.size(), std::size_t(3) << 20);
+    const std::string path = dir.path() + "/database.xml";
+    std::ofstream(path, std::ios::binary) << text;
+    Reader from_file, from_text;
+    EXPECT_EQ(parse_vdj(path, from_file.sink), 12000u);
+    EXPECT_EQ(from_text.read(text), 12000u);
+    for (std::size_t i : {std::size_t(0), std::size_t(5000), std::size_t(11999)}) {
+        EXPECT_EQ(from_file.database[i].path, from_text.database[i].path);
+        EXPECT_EQ(from_file.database[i].bpm, "120");
+    }
+}
+
 }  // namespace
 }  // namespace djv

@@ -239,6 +239,49 @@ TEST(Differential, IndexedRankingEqualsPlainDefinition) {
     EXPECT_GT(overlap_only, requests / 20);
 }
 
+// The library keeps every text of every record exactly: empty ones, ones
+// whose length takes more than one byte to write, ones larger than a block
+// of its arena, and bytes that are not UTF-8.
+TEST(LibraryStore, EveryTextReadsBackExactly) {
+    const std::string big(3 * 1024 * 1024, 'x');
+    const std::vector<LibraryTrack> records = {
+        {"", "", "", "", "", ""},
+        {"Daft Punk", "Da Funk", "/m/Daft Punk - Da Funk.mp3", "112", "8A", "dapunkdafunk"},
+        {std::string(127, 'a'), std::string(128, 'b'), std::string(300, 'c'), "1", "", std::string(16384, 'k')},
+        {"Caf\xE9", "\xFF\xFE", "/m/Caf\xE9.mp3", "", "Am", std::string("a\0b", 3)},
+        {"A", "T", big, "", "", "ab"},
+        {"after", "the big one", "/m/after.mp3", "90", "1B", "afterthebigone"},
+    };
+    Library lib;
+    for (const LibraryTrack& t : records) lib.append(t);
+    ASSERT_EQ(lib.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const LibraryTrack back = lib[i];
+        EXPECT_EQ(back.artist, records[i].artist) << i;
+        EXPECT_EQ(back.title, records[i].title) << i;
+        EXPECT_EQ(back.path, records[i].path) << i;
+        EXPECT_EQ(back.bpm, records[i].bpm) << i;
+        EXPECT_EQ(back.key, records[i].key) << i;
+        EXPECT_EQ(back.search_key, records[i].search_key) << i;
+    }
+    // Views stay valid while more records come.
+    const TrackView first = lib.view(1);
+    for (int i = 0; i < 20000; ++i) lib.append(record(path_of(i), path_of(i).substr(1)));
+    EXPECT_EQ(first.path, "/m/Daft Punk - Da Funk.mp3");
+    EXPECT_EQ(lib.tracks().size(), records.size() + 20000);
+    EXPECT_EQ(lib[records.size() + 19999].path, "/p19999");
+}
+
+// A moved-from library is empty, not broken.
+TEST(LibraryStore, MovedFromLibraryIsEmpty) {
+    Library a;
+    a.append(record("/x", "xyz"));
+    Library b = std::move(a);
+    EXPECT_EQ(b.size(), 1u);
+    EXPECT_EQ(a.size(), 0u);  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(a.empty());
+}
+
 }  // namespace
 }  // namespace djv
 
@@ -297,6 +340,9 @@ TEST_P(KeysInside, AllRecordsAscending) {
     Library lib;
     for (std::size_t i = 0; i < GetParam().keys.size(); ++i) lib.append(record(path_of(int(i)), GetParam().keys[i]));
     EXPECT_EQ(detail::records_inside(lib, GetParam().request_key), GetParam().expected);
+    // The table of keys and the automaton each find all of them.
+    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::key_table), GetParam().expected);
+    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::automaton), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,6 +379,10 @@ TEST(KeysInsideNested, AllFoundOnceInEveryRequest) {
     EXPECT_EQ(detail::records_inside(lib, request), all);
     EXPECT_EQ(detail::records_inside(lib, "abababx"), short_ones);
     EXPECT_EQ(detail::records_inside(lib, request), all);
+    for (const auto how : {detail::InsideSearch::key_table, detail::InsideSearch::automaton}) {
+        EXPECT_EQ(detail::records_inside(lib, request, how), all);
+        EXPECT_EQ(detail::records_inside(lib, "abababx", how), short_ones);
+    }
     EXPECT_EQ(rank_both(lib, request).size(), 20u);
 }
 
@@ -379,10 +429,14 @@ TEST(Differential, KeysInsideEqualPlainSubstringTest) {
                 const std::string request = cut(50);
                 std::vector<std::uint32_t> expected;
                 for (std::uint32_t i = 0; i < lib.size(); ++i) {
-                    const std::string& key_i = lib[i].search_key;
+                    const std::string_view key_i = lib.view(i).search_key;
                     if (key_i.size() >= 2 && request.find(key_i) != std::string::npos) expected.push_back(i);
                 }
                 ASSERT_EQ(detail::records_inside(lib, request), expected) << "request: " << request;
+                ASSERT_EQ(detail::records_inside(lib, request, detail::InsideSearch::key_table), expected)
+                    << "request: " << request;
+                ASSERT_EQ(detail::records_inside(lib, request, detail::InsideSearch::automaton), expected)
+                    << "request: " << request;
                 const auto fast = get_matches(lib, request);
                 const auto plain = get_matches_linear(lib.tracks(), request);
                 ASSERT_EQ(ranked(fast), ranked(plain)) << "request: " << request;

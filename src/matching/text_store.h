@@ -1,0 +1,168 @@
+#pragma once
+// Compact storage for the texts of a large library: one arena of blocks
+// instead of a heap string per text, and a set of paths built on it.
+//
+// A library of a million records holds some six million short texts; as
+// std::string each costs its 32-byte header, a heap block with its own
+// header and rounding, and a cache miss to reach. Here a record's texts sit
+// next to each other in a block of a few megabytes, each after its length.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace djv {
+
+// Appends only. A reference names the block (high 32 bits) and the offset in
+// it (low 32 bits); blocks never move, so views into them stay valid for the
+// arena's life.
+class TextArena {
+public:
+    static constexpr std::size_t kBlockSize = std::size_t(1) << 21;
+
+    // Room for `n` bytes; gives its reference and where to write them.
+    std::uint64_t allocate(std::size_t n, char*& out) {
+        if (blocks_.empty() || n > block_size_ - used_) {
+            block_size_ = n > kBlockSize ? n : kBlockSize;
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
+            used_ = 0;
+            reserved_ += block_size_;
+        }
+        out = blocks_.back().get() + used_;
+        const std::uint64_t ref = (std::uint64_t(blocks_.size() - 1) << 32) | std::uint64_t(used_);
+        used_ += n;
+        return ref;
+    }
+
+    const char* at(std::uint64_t ref) const {
+        return blocks_[std::size_t(ref >> 32)].get() + std::size_t(ref & 0xFFFFFFFFu);
+    }
+
+    std::size_t heap_bytes() const { return reserved_ + blocks_.capacity() * sizeof(blocks_[0]); }
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t block_size_ = 0;
+    std::size_t used_ = 0;
+    std::size_t reserved_ = 0;
+};
+
+// Lengths before texts: seven bits a byte, low bits first.
+inline char* put_length(char* p, std::size_t n) {
+    while (n >= 0x80) {
+        *p++ = char(std::uint8_t(n | 0x80));
+        n >>= 7;
+    }
+    *p++ = char(std::uint8_t(n));
+    return p;
+}
+inline std::size_t length_size(std::size_t n) {
+    std::size_t bytes = 1;
+    while (n >= 0x80) n >>= 7, ++bytes;
+    return bytes;
+}
+// Reads a text written after its length; moves `p` past it.
+inline std::string_view take_text(const char*& p) {
+    std::size_t n = 0;
+    int shift = 0;
+    while (std::uint8_t(*p) & 0x80) {
+        n |= std::size_t(std::uint8_t(*p++) & 0x7F) << shift;
+        shift += 7;
+    }
+    n |= std::size_t(std::uint8_t(*p++)) << shift;
+    const std::string_view text(p, n);
+    p += n;
+    return text;
+}
+
+// A set of texts compared byte for byte: the paths already in the library.
+// Open addressing over 32-bit hashes and entry numbers, texts in an arena.
+class PathSet {
+public:
+    // True when `path` was not in the set before.
+    bool insert(std::string_view path) {
+        const std::uint32_t h = hash(path);
+        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+        std::size_t s = h & (slots_.size() - 1);
+        for (;; s = (s + 1) & (slots_.size() - 1)) {
+            const Slot slot = slots_[s];
+            if (slot.entry_plus1 == 0) break;
+            if (slot.hash == h && text(slot.entry_plus1 - 1) == path) return false;
+        }
+        char* out = nullptr;
+        const std::uint64_t ref = arena_.allocate(length_size(path.size()) + path.size(), out);
+        out = put_length(out, path.size());
+        if (!path.empty()) std::memcpy(out, path.data(), path.size());
+        entries_.push_back(ref);
+        slots_[s] = Slot{h, std::uint32_t(entries_.size())};
+        return true;
+    }
+
+    bool contains(std::string_view path) const {
+        if (slots_.empty()) return false;
+        const std::uint32_t h = hash(path);
+        for (std::size_t s = h & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
+            const Slot slot = slots_[s];
+            if (slot.entry_plus1 == 0) return false;
+            if (slot.hash == h && text(slot.entry_plus1 - 1) == path) return true;
+        }
+    }
+    std::size_t count(std::string_view path) const { return contains(path) ? 1 : 0; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    std::size_t heap_bytes() const {
+        return arena_.heap_bytes() + entries_.capacity() * sizeof(std::uint64_t) +
+               slots_.capacity() * sizeof(Slot);
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t entry_plus1;  // 0: empty
+    };
+
+    // FNV-1a over 8 bytes at a time, then mixed: fast on the long, similar
+    // paths of one folder.
+    static std::uint32_t hash(std::string_view s) {
+        std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        for (; i < s.size(); ++i) h = (h ^ std::uint8_t(s[i])) * 0x100000001b3ull;
+        h ^= h >> 32;
+        h *= 0xd6e8feb86659fd93ull;
+        h ^= h >> 32;
+        return std::uint32_t(h);
+    }
+
+    std::string_view text(std::size_t entry) const {
+        const char* p = arena_.at(entries_[entry]);
+        return take_text(p);
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0});
+        for (const Slot& slot : old) {
+            if (slot.entry_plus1 == 0) continue;
+            std::size_t s = slot.hash & (slots_.size() - 1);
+            while (slots_[s].entry_plus1 != 0) s = (s + 1) & (slots_.size() - 1);
+            slots_[s] = slot;
+        }
+    }
+
+    TextArena arena_;
+    std::vector<std::uint64_t> entries_;
+    std::vector<Slot> slots_;
+};
+
+}  // namespace djv
