@@ -91,8 +91,13 @@ void DJVantorel::on_tree_select() {
 
     list_alts->clear();
     current_alt_matches = entry->possible_matches();
-    for (const auto& candidate : current_alt_matches)
-        list_alts->addItem(QString::fromStdString(alternative_line(candidate)));
+    // Two lines read the same when one song sits in two folders: the
+    // tooltip tells them apart by the file's full path.
+    for (const auto& candidate : current_alt_matches) {
+        auto* item = new QListWidgetItem(QString::fromStdString(alternative_line(candidate)));
+        item->setToolTip(QString::fromStdString(json_text(candidate, "path")));
+        list_alts->addItem(item);
+    }
 }
 
 void DJVantorel::apply_alt_match() {

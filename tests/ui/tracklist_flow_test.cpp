@@ -25,6 +25,7 @@ protected:
         music = QDir(home.path()).filePath("Music");
         QDir().mkpath(music);
         for (const QString& name : names) {
+            QDir().mkpath(QFileInfo(QDir(music).filePath(name)).path());
             QFile f(QDir(music).filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("ID3");
@@ -188,6 +189,28 @@ TEST_F(TracklistFlow, ScanningTwiceAddsNothingAndSaysSo) {
     EXPECT_EQ(app->lbl_db_status->text(), "🔴 No Audio Files Found");
     EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
     EXPECT_EQ(dialogs->shown_of(DialogKind::info).size(), 1u);
+}
+
+TEST_F(TracklistFlow, TheSameSongInTwoFoldersIsToldApartByItsPath) {
+    make_music({"Crate A/Artist - Song.mp3", "Crate B/Artist - Song.mp3"});
+    scan();
+    app->add_to_working_list("Artist - Song");
+    select_row(0);
+    ASSERT_EQ(app->list_alts->count(), 2);
+    // The lines read the same; the tooltips name the two files.
+    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Artist - Song  [BPM: ]");
+    EXPECT_EQ(app->list_alts->item(1)->text(), app->list_alts->item(0)->text());
+    QStringList tips;
+    for (int i = 0; i < 2; ++i) {
+        const QListWidgetItem* item = app->list_alts->item(i);
+        // Each line's own candidate, the one applying that line links.
+        EXPECT_EQ(item->data(Qt::ToolTipRole).toString(),
+                  QString::fromStdString(json_text(app->current_alt_matches[static_cast<std::size_t>(i)], "path")));
+        tips << item->toolTip();
+    }
+    tips.sort();
+    EXPECT_EQ(tips, (QStringList{QDir(music).filePath("Crate A/Artist - Song.mp3"),
+                                 QDir(music).filePath("Crate B/Artist - Song.mp3")}));
 }
 
 TEST_F(TracklistFlow, CancellingTheFolderDialogChangesNothing) {
