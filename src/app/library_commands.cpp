@@ -13,7 +13,8 @@ namespace djv {
 LibrarySink DJVantorel::library_sink() { return LibrarySink{database, seen_paths, paint_tick()}; }
 
 void DJVantorel::scan_music_folder() {
-    const QString folder = platform_.dialogs->choose_folder(QStringLiteral("Select Your Main Music Folder"));
+    const QString folder = platform_.dialogs->choose_folder(QStringLiteral("Select Your Main Music Folder"),
+                                                             platform_.environment->home_dir());
     if (folder.isEmpty()) return;
 
     set_status(QStringLiteral("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));

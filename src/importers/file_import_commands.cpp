@@ -11,7 +11,8 @@
 namespace djv {
 
 void DJVantorel::import_dji_csv() {
-    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("CSV Files (*.csv)"));
+    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("CSV Files (*.csv)"),
+                                                      platform_.environment->home_dir());
     if (path.isEmpty()) return;
     QFile file(path);
     QByteArray bytes;
@@ -31,7 +32,8 @@ void DJVantorel::import_dji_csv() {
 }
 
 void DJVantorel::import_pdf() {
-    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("PDF (*.pdf)"));
+    const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("PDF (*.pdf)"),
+                                                      platform_.environment->home_dir());
     if (path.isEmpty()) return;
     process_pdf_file(path.toStdString());
 }

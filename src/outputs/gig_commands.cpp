@@ -14,7 +14,8 @@ const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 }
 
 void DJVantorel::save_gig() {
-    const QString path = platform_.dialogs->save_file(QString(), kJsonFilter, QStringLiteral(".json"));
+    const QString path = platform_.dialogs->save_file(QString(), kJsonFilter, QStringLiteral(".json"),
+                                                      platform_.environment->home_dir());
     if (path.isEmpty()) return;
     // Replaced whole or not at all: a failed write keeps the old archive.
     if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(working_tracklist))) {
@@ -26,7 +27,7 @@ void DJVantorel::save_gig() {
 }
 
 void DJVantorel::load_gig() {
-    const QString path = platform_.dialogs->open_file(QString(), kJsonFilter);
+    const QString path = platform_.dialogs->open_file(QString(), kJsonFilter, platform_.environment->home_dir());
     if (path.isEmpty()) return;
     const auto refuse = [&](const QString& why) {
         platform_.dialogs->show_error(
