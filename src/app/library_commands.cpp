@@ -21,20 +21,25 @@ void DJVantorel::scan_music_folder() {
     process_pending_events();
 
     std::size_t count = 0;
+    std::size_t audio_files = 0;
     {
         BusyCursor busy;
         LibrarySink sink = library_sink();
-        count = scan_folder_into(folder.toStdString(), sink);
+        count = scan_folder_into(folder.toStdString(), sink, &audio_files);
     }
 
+    if (audio_files == 0) {
+        set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
+        return;
+    }
+    set_status(QStringLiteral("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
+               QString::fromLatin1(kStatusSuccess));
+    // A folder scanned again adds nothing: its files are all loaded already,
+    // as the status says, and there is no scan result to report.
     if (count > 0) {
-        set_status(QStringLiteral("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
-                   QString::fromLatin1(kStatusSuccess));
         platform_.dialogs->show_info(
             QStringLiteral("Scan Complete"),
             QStringLiteral("Successfully indexed %1 audio files from your folder and subdirectories!").arg(count));
-    } else {
-        set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
     }
 }
 

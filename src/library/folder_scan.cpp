@@ -62,6 +62,8 @@ public:
         for (auto& f : frames_) f.close_handle();
     }
 
+    std::size_t found() const { return found_; }
+
     std::size_t run() {
         // The chosen folder itself may be reached through a link.
         const int root_fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -158,6 +160,7 @@ private:
             ++open_handles_;
         }
 
+        found_ += files_.size();
         // folder_ is this folder's path while it is being listed.
         std::string path;
         for (const std::string& name : files_) {
@@ -221,14 +224,17 @@ private:
     std::vector<std::string> files_;
     std::size_t open_handles_ = 0;
     std::size_t added_ = 0;
+    std::size_t found_ = 0;
     unsigned entries_ = 0;
 };
 
 }  // namespace
 
-std::size_t scan_folder_into(const std::string& root, LibrarySink& sink) {
+std::size_t scan_folder_into(const std::string& root, LibrarySink& sink, std::size_t* audio_files) {
     FolderWalk walk(root, sink);
-    return walk.run();
+    const std::size_t added = walk.run();
+    if (audio_files) *audio_files = walk.found();
+    return added;
 }
 
 }  // namespace djv

@@ -25,7 +25,9 @@ LibraryTrack track_from_file(const std::string& folder, const std::string& file_
 // twins macOS leaves on Windows-formatted drives) are not library files.
 // Paths are `root` as given, then the folder names and the file name, each
 // after one "/" (none added after a `root` that already ends with one);
-// their bytes are the file system's, valid UTF-8 or not.
-std::size_t scan_folder_into(const std::string& root, LibrarySink& sink);
+// their bytes are the file system's, valid UTF-8 or not. When given,
+// `audio_files` receives how many audio files the walk found, those already
+// in the library included.
+std::size_t scan_folder_into(const std::string& root, LibrarySink& sink, std::size_t* audio_files = nullptr);
 
 }  // namespace djv

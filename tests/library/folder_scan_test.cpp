@@ -174,11 +174,17 @@ TEST(FolderScan, SecondScanAddsNothingAndKnownPathsAreSkipped) {
     TempDir tmp;
     touch(tmp.path() + "/a.mp3");
     touch(tmp.path() + "/b.mp3");
+    touch(tmp.path() + "/cover.jpg");
     Scan scan;
     // A record read earlier from a DJ database under the same path wins.
     scan.sink.add(LibraryTrack{"DB", "Song", tmp.path() + "/b.mp3", "128", "8A", "dbsong"});
-    EXPECT_EQ(scan.run(tmp.path()), 1u);
-    EXPECT_EQ(scan.run(tmp.path()), 0u);
+    // Audio files found are counted whether they were added or known.
+    std::size_t found = 0;
+    EXPECT_EQ(scan_folder_into(tmp.path(), scan.sink, &found), 1u);
+    EXPECT_EQ(found, 2u);
+    found = 0;
+    EXPECT_EQ(scan_folder_into(tmp.path(), scan.sink, &found), 0u);
+    EXPECT_EQ(found, 2u);
     ASSERT_EQ(scan.database.size(), 2u);
     EXPECT_EQ(scan.database[0].bpm, "128");
     EXPECT_EQ(scan.database[1].path, tmp.path() + "/a.mp3");
@@ -188,6 +194,9 @@ TEST(FolderScan, MissingRootAddsNothing) {
     Scan scan;
     EXPECT_EQ(scan.run("/nonexistent/djv/folder"), 0u);
     EXPECT_EQ(scan.run(""), 0u);
+    std::size_t found = 5;
+    EXPECT_EQ(scan_folder_into("/nonexistent/djv/folder", scan.sink, &found), 0u);
+    EXPECT_EQ(found, 0u);
 }
 
 TEST(FolderScan, LinksToFoldersAreNotFollowedAndLoopsEnd) {

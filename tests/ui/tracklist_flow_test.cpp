@@ -32,10 +32,11 @@ protected:
         }
     }
 
-    void scan() {
-        dialogs->folder_picks.push_back(music);
+    void scan(const QString& folder) {
+        dialogs->folder_picks.push_back(folder);
         QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
     }
+    void scan() { scan(music); }
 
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
@@ -180,15 +181,45 @@ TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
     EXPECT_EQ(app->lbl_match_title->text(), "Song (Live)");
 }
 
-TEST_F(TracklistFlow, ScanningTwiceAddsNothingAndSaysSo) {
-    make_music({"A - B.flac", "C - D.wav"});
-    scan();
-    EXPECT_EQ(app->database.size(), 2u);
-    scan();
-    EXPECT_EQ(app->database.size(), 2u);
-    EXPECT_EQ(app->lbl_db_status->text(), "🔴 No Audio Files Found");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
-    EXPECT_EQ(dialogs->shown_of(DialogKind::info).size(), 1u);
+TEST_F(TracklistFlow, ScanningAgainSaysTheFilesAreLoaded) {
+    make_music({"A/One - Song.mp3", "A/Two - Song.flac", "A/Three - Song.wav", "Four - Song.m4a",
+                "Five - Song.aiff", "Notes/readme.txt", "Notes/setlist.txt"});
+    const QString a = QDir(music).filePath("A");
+    const QString notes = QDir(music).filePath("Notes");
+    struct Step {
+        QString folder;
+        std::size_t library;
+        const char* status;
+        const char* colour;
+        const char* report;  // the "Scan Complete" message, or none
+    };
+    const Step steps[] = {
+        {a, 3, "🟢 Loaded 3 Tracks in Memory", "#3fb950",
+         "Successfully indexed 3 audio files from your folder and subdirectories!"},
+        // Everything found is loaded already: said so, with nothing to report.
+        {a, 3, "🟢 Loaded 3 Tracks in Memory", "#3fb950", nullptr},
+        {notes, 3, "🔴 No Audio Files Found", "#ff7b72", nullptr},
+        // The whole music folder holds A too: only its two new files are added.
+        {music, 5, "🟢 Loaded 5 Tracks in Memory", "#3fb950",
+         "Successfully indexed 2 audio files from your folder and subdirectories!"},
+        {music, 5, "🟢 Loaded 5 Tracks in Memory", "#3fb950", nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.folder.toStdString());
+        dialogs->shown.clear();
+        scan(step.folder);
+        EXPECT_EQ(app->database.size(), step.library);
+        EXPECT_EQ(app->lbl_db_status->text(), QString::fromUtf8(step.status));
+        EXPECT_EQ(label_colour(app->lbl_db_status), step.colour);
+        const auto reports = dialogs->shown_of(DialogKind::info);
+        ASSERT_EQ(reports.size(), step.report ? 1u : 0u);
+        if (step.report) {
+            EXPECT_EQ(reports[0].title, "Scan Complete");
+            EXPECT_EQ(reports[0].message, QString::fromUtf8(step.report));
+        }
+        // Nothing but the folder picker and that report.
+        EXPECT_EQ(dialogs->shown.size(), 1u + reports.size());
+    }
 }
 
 TEST_F(TracklistFlow, TheSameSongInTwoFoldersIsToldApartByItsPath) {
