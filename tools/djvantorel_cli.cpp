@@ -1,23 +1,14 @@
 // djvantorel-cli: batch front end over the matching core.
 //
-//   djvantorel-cli keys [TEXT...]
-//   djvantorel-cli rank --library FILE [REQUEST...]
-//   djvantorel-cli match [--folder DIR] [--lexicon DB] [--vdj XML] [--dnp FILE]
-//                        --requests FILE|- [--gig OUT.json] [--m3u OUT.m3u]
-//   djvantorel-cli copy --gig ARCHIVE.json --name NAME [--to FOLDER]
-//   djvantorel-cli extract --youtube FILE | --web FILE [--url ADDRESS] |
-//                          --tunemymusic-page FILE | --tunemymusic-share FILE |
-//                          --csv FILE | --pdf FILE
+//   djvantorel-cli keys|rank|match|extract|copy [OPTION...] [ARGUMENT...]
+//   djvantorel-cli --help | help [SUBCOMMAND] | SUBCOMMAND --help
+//   djvantorel-cli --version
 //
-// keys and rank: without TEXT / REQUEST arguments each line of standard input
-// is read as one JSON string, and every result is one line of JSON on
-// standard output. copy makes the numbered audio copies of a gig archive in
-// a folder named NAME below FOLDER (the Desktop folder by default), one line
-// per copied file and a summary; exit status 1 when files were missing or a
-// copy failed. Exit status 0 on success, 2 on bad usage or unreadable input
-// (one line on standard error). extract prints the request lines of a file,
-// one per line, exactly as intake receives them; exit status 1 when it has
-// none.
+// Each subcommand's options, inputs, outputs and exit statuses are written
+// once, in the table at the end of this file: the argument parser takes
+// exactly the options listed there and the help shows exactly those.
+// Results go to standard output; a usage mistake or input that cannot be
+// read is one line on standard error and exit status 2.
 
 #include "app/core/json_form.h"
 #include "app/core/tracklist_view.h"
@@ -60,10 +51,13 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,8 +66,29 @@ using djv::ordered_json;
 
 constexpr int kExitUsage = 2;
 
+// A mistake on the command line: its line on standard error ends with a
+// pointer to the help.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// Input that cannot be read, or an output that cannot be written.
+struct IoError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A subcommand's arguments as the parser took them: the options with their
+// values in the order given, and the free texts.
+struct Arguments {
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::string> texts;
+
+    // The value of an option that is given at most once.
+    std::optional<std::string> value(std::string_view name) const {
+        for (const auto& [option, value] : options)
+            if (option == name) return value;
+        return std::nullopt;
+    }
 };
 
 void print_line(const ordered_json& value) {
@@ -98,7 +113,7 @@ void for_each_input(const std::vector<std::string>& args,
         // is not UTF-8 comes back as that byte.
         const djv::JsonRead value = djv::read_json(line);
         if (!value.value || !value.value->is_string())
-            throw UsageError("line " + std::to_string(number) + " of standard input is not a JSON string");
+            throw IoError("line " + std::to_string(number) + " of standard input is not a JSON string");
         each(value.value->get<std::string>());
     }
 }
@@ -109,10 +124,8 @@ ordered_json string_array(const std::vector<std::string>& items) {
     return a;
 }
 
-int run_keys(const std::vector<std::string>& args) {
-    for (const std::string& a : args)
-        if (a.rfind("--", 0) == 0) throw UsageError("keys takes no option: " + a);
-    for_each_input(args, [](const std::string& text) {
+int run_keys(const Arguments& args) {
+    for_each_input(args.texts, [](const std::string& text) {
         ordered_json o = ordered_json::object();
         o["text"] = text;
         o["key"] = djv::clean_search_key(text);
@@ -128,12 +141,12 @@ int run_keys(const std::vector<std::string>& args) {
 // because opening a named pipe waits for a writer that may never come.
 int open_input(const std::string& file, const std::string& what) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw UsageError("cannot read " + what + ": " + file + ": " + std::strerror(errno));
+    if (fd < 0) throw IoError("cannot read " + what + ": " + file + ": " + std::strerror(errno));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        throw UsageError("cannot read " + what + ": " + file + (folder ? " is a folder" : " is not a regular file"));
+        throw IoError("cannot read " + what + ": " + file + (folder ? " is a folder" : " is not a regular file"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -152,7 +165,7 @@ std::string read_text(const std::string& file, const char* what) {
             if (errno == EINTR) continue;
             const int error = errno;
             ::close(fd);
-            throw UsageError(std::string("cannot read ") + what + ": " + file + ": " + std::strerror(error));
+            throw IoError(std::string("cannot read ") + what + ": " + file + ": " + std::strerror(error));
         }
         text.append(chunk, static_cast<std::size_t>(got));
     }
@@ -164,7 +177,7 @@ std::string read_text(const std::string& file, const char* what) {
 // file and says why.
 void write_text(const std::string& file, const std::string& text, const char* what) {
     if (const std::optional<std::string> error = djv::write_file_replacing(file, text))
-        throw UsageError(std::string("cannot write ") + what + ": " + *error);
+        throw IoError(std::string("cannot write ") + what + ": " + *error);
 }
 
 // One record per line of the file, as the music folder scan would make it
@@ -191,28 +204,9 @@ djv::Library read_library_file(const std::string& file) {
     return library;
 }
 
-int run_rank(const std::vector<std::string>& args) {
-    std::string library_file;
-    bool have_library = false;
-    std::vector<std::string> requests;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--library") {
-            if (i + 1 >= args.size()) throw UsageError("--library needs a file");
-            library_file = args[++i];
-            have_library = true;
-        } else if (a.rfind("--library=", 0) == 0) {
-            library_file = a.substr(10);
-            have_library = true;
-        } else if (a.rfind("--", 0) == 0) {
-            throw UsageError("unknown option for rank: " + a);
-        } else {
-            requests.push_back(a);
-        }
-    }
-    if (!have_library) throw UsageError("rank needs --library FILE");
-    const djv::Library library = read_library_file(library_file);
-    for_each_input(requests, [&library](const std::string& request) {
+int run_rank(const Arguments& args) {
+    const djv::Library library = read_library_file(args.value("--library").value_or(""));
+    for_each_input(args.texts, [&library](const std::string& request) {
         ordered_json list = ordered_json::array();
         for (const djv::Candidate& c : djv::get_matches(library, request)) {
             ordered_json item = ordered_json::object();
@@ -242,27 +236,19 @@ const char* paste_action_name(djv::PasteAction action) {
 // The window's main road without the window: library sources in the order
 // given, then the do-not-play list, then every request line, then the
 // redraw's ordering, then the outputs.
-int run_match(const std::vector<std::string>& args) {
+int run_match(const Arguments& args) {
     struct Source {
         std::string kind;
         std::string path;
     };
     std::vector<Source> sources;
-    std::string dnp_file, requests_file, gig_file, m3u_file;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--folder" || a == "--lexicon" || a == "--vdj") sources.push_back({a.substr(2), value()});
-        else if (a == "--dnp") dnp_file = value();
-        else if (a == "--requests") requests_file = value();
-        else if (a == "--gig") gig_file = value();
-        else if (a == "--m3u") m3u_file = value();
-        else throw UsageError("unknown argument for match: " + a);
-    }
-    if (requests_file.empty()) throw UsageError("match needs --requests FILE (or - for standard input)");
+    for (const auto& [option, value] : args.options)
+        if (option == "--folder" || option == "--lexicon" || option == "--vdj")
+            sources.push_back({option.substr(2), value});
+    const std::string dnp_file = args.value("--dnp").value_or("");
+    const std::string requests_file = args.value("--requests").value_or("");
+    const std::string gig_file = args.value("--gig").value_or("");
+    const std::string m3u_file = args.value("--m3u").value_or("");
 
     djv::Library database;
     djv::PathSet seen_paths;
@@ -270,7 +256,7 @@ int run_match(const std::vector<std::string>& args) {
     for (const Source& source : sources) {
         std::error_code ec;
         if (source.kind == "folder") {
-            if (!std::filesystem::is_directory(source.path, ec)) throw UsageError("not a folder: " + source.path);
+            if (!std::filesystem::is_directory(source.path, ec)) throw IoError("not a folder: " + source.path);
             djv::scan_folder_into(source.path, sink);
         } else {
             // The readers themselves stop silently on bad content; a file
@@ -317,28 +303,17 @@ int run_match(const std::vector<std::string>& args) {
 }
 
 // The audio copy export of the window, for scripts that prepare USB sticks.
-int run_copy(const std::vector<std::string>& args) {
-    std::string gig_file, name, to;
-    bool have_name = false, have_to = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--gig") gig_file = value();
-        else if (a == "--name") { name = value(); have_name = true; }
-        else if (a == "--to") { to = value(); have_to = true; }
-        else throw UsageError("unknown argument for copy: " + a);
-    }
-    if (gig_file.empty()) throw UsageError("copy needs --gig ARCHIVE.json");
-    if (!have_name || name.empty()) throw UsageError("copy needs --name NAME (the gig's folder name)");
-    if (have_to && to.empty()) throw UsageError("--to needs a folder");
-    if (!have_to) to = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+int run_copy(const Arguments& args) {
+    const std::string gig_file = args.value("--gig").value_or("");
+    const std::string name = args.value("--name").value_or("");
+    const std::optional<std::string> given_to = args.value("--to");
+    if (given_to && given_to->empty()) throw UsageError("--to needs a folder");
+    const std::string to =
+        given_to ? *given_to : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
     if (to.empty()) throw UsageError("no Desktop folder here: give --to FOLDER");
 
     djv::GigArchiveRead archive = djv::parse_gig_archive(read_text(gig_file, "gig archive"));
-    if (!archive.entries) throw UsageError("not a gig archive: " + gig_file + ": " + archive.error);
+    if (!archive.entries) throw IoError("not a gig archive: " + gig_file + ": " + archive.error);
 
     const djv::AudioExportPlan plan = djv::plan_audio_export(*archive.entries);
     if (plan.with_path == 0) {
@@ -372,10 +347,10 @@ int run_copy(const std::vector<std::string>& args) {
 // The text a PDF reads as, through the same tool as the window.
 std::string pdf_text(const std::string& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw UsageError("cannot read PDF: " + file);
+    if (!std::filesystem::is_regular_file(file, ec)) throw IoError("cannot read PDF: " + file);
     const djv::TextTool tool = djv::pdf_text_tool(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString());
     const QString program = QStandardPaths::findExecutable(QString::fromStdString(tool.program));
-    if (program.isEmpty()) throw UsageError(tool.program + " is not installed: install " + tool.install_hint);
+    if (program.isEmpty()) throw IoError(tool.program + " is not installed: install " + tool.install_hint);
     QStringList args;
     for (const std::string& a : tool.args) args << QString::fromStdString(a);
     QProcess process;
@@ -384,42 +359,30 @@ std::string pdf_text(const std::string& file) {
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // One line on standard error: the tool's last word is its most telling.
         const QStringList said = QString::fromUtf8(process.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
-        throw UsageError("cannot read PDF: " + file + ": " +
+        throw IoError("cannot read PDF: " + file + ": " +
                          (said.last().isEmpty() ? tool.program + " failed" : said.last().trimmed().toStdString()));
     }
     const QByteArray out = process.readAllStandardOutput();
     std::string text(out.constData(), static_cast<std::size_t>(out.size()));
-    if (!djv::is_valid_utf8(text)) throw UsageError("cannot read PDF: " + file + ": its text is not valid UTF-8");
+    if (!djv::is_valid_utf8(text)) throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
     return text;
 }
 
 // The readers without the window: the request lines of one saved page,
 // service answer or file ("-" reads standard input), exactly as intake
 // would receive them.
-int run_extract(const std::vector<std::string>& args) {
-    std::string kind, file, url;
-    bool have_url = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--url") {
-            url = value();
-            have_url = true;
-        } else if (a == "--youtube" || a == "--web" || a == "--tunemymusic-page" || a == "--tunemymusic-share" ||
-                   a == "--csv" || a == "--pdf") {
-            if (!kind.empty()) throw UsageError("extract reads one file at a time");
-            kind = a;
-            file = value();
-        } else {
-            throw UsageError("unknown argument for extract: " + a);
-        }
+int run_extract(const Arguments& args) {
+    std::string kind, file;
+    for (const auto& [option, value] : args.options) {
+        if (option == "--url") continue;
+        if (!kind.empty()) throw UsageError("extract reads one file at a time");
+        kind = option;
+        file = value;
     }
+    const std::optional<std::string> url = args.value("--url");
     if (kind.empty())
         throw UsageError("extract needs one of --youtube, --web, --tunemymusic-page, --tunemymusic-share, --csv, --pdf");
-    if (have_url && kind != "--web") throw UsageError("--url goes with --web only");
+    if (url && kind != "--web") throw UsageError("--url goes with --web only");
 
     std::vector<std::string> lines;
     if (kind == "--pdf") {
@@ -437,7 +400,7 @@ int run_extract(const std::vector<std::string>& args) {
             const std::string page = djv::drop_invalid_utf8(bytes);
             if (kind == "--youtube") lines = djv::extract_youtube_titles(page);
             else if (kind == "--tunemymusic-page") lines = djv::tunemymusic_page_lines(page);
-            else lines = djv::extract_web_playlist_lines(page, url, have_url ? djv::Endpoints{}.apple_music_domain : "");
+            else lines = djv::extract_web_playlist_lines(page, url.value_or(""), url ? djv::Endpoints{}.apple_music_domain : "");
         }
     }
     for (const std::string& line : lines) {
@@ -447,44 +410,355 @@ int run_extract(const std::vector<std::string>& args) {
     return lines.empty() ? 1 : 0;
 }
 
+// One option of a subcommand. Every option takes a value, as the next
+// argument or after "=" in the same one.
+struct Option {
+    const char* name;   // "--folder"
+    const char* value;  // the value's name in the help: "DIR"
+    bool required;      // given, and not empty
+    bool repeatable;    // each one counts; any other option may be given once
+    const char* help;   // lines without indent, each ending in a line feed
+};
+
+// A subcommand: its help and its parser are both made from this.
 struct Subcommand {
     const char* name;
-    int (*run)(const std::vector<std::string>& args);
+    const char* summary;   // one line of the overall help
+    const char* synopsis;  // what follows "djvantorel-cli NAME " in its usage line
+    const char* about;     // paragraphs, each line ending in a line feed
+    std::span<const Option> options;
+    const char* texts;       // name of the free arguments ("TEXT"); null when there are none
+    const char* texts_help;  // what they are
+    const char* input;       // what standard input is for
+    const char* output;      // what is written, and where
+    const char* exit_status;
+    int (*run)(const Arguments& args);
+};
+
+constexpr Option kRankOptions[] = {
+    {"--library", "FILE", true, false,
+     "The library: one file path per line, each made into a record from its\n"
+     "file name (\"Artist - Title.mp3\") as the music folder scan does; a path\n"
+     "seen before is skipped. \"-\" reads standard input (then give the\n"
+     "REQUESTs as arguments).\n"},
+};
+
+constexpr Option kMatchOptions[] = {
+    {"--folder", "DIR", false, true,
+     "A music folder: every .m4a, .mp3, .wav, .aiff and .flac file in it and\n"
+     "in its subfolders is a record named after its file.\n"},
+    {"--lexicon", "DB", false, true, "A Lexicon database file (read-only).\n"},
+    {"--vdj", "XML", false, true, "A VirtualDJ database file.\n"},
+    {"--dnp", "FILE", false, false,
+     "The do-not-play list, one title per line; requests that match one are\n"
+     "marked DNP and link no file. \"-\" reads standard input.\n"},
+    {"--requests", "FILE", true, false,
+     "The request lines, as pasted into the window: blank and \"#EXT\" lines\n"
+     "are skipped, a path to an audio file counts as its file name, and\n"
+     "playlist links and PDF paths are named on standard error and skipped\n"
+     "(extract reads those). \"-\" reads standard input.\n"},
+    {"--gig", "OUT.json", false, false,
+     "Also save the tracklist as a gig archive, as the window's gig save\n"
+     "does (copy reads it).\n"},
+    {"--m3u", "OUT.m3u", false, false, "Also save the tracks that have a file as an M3U playlist.\n"},
+};
+
+constexpr Option kExtractOptions[] = {
+    {"--youtube", "FILE", false, false, "A saved YouTube playlist page: its video titles.\n"},
+    {"--web", "FILE", false, false, "A saved playlist web page (Apple Music and others).\n"},
+    {"--url", "ADDRESS", false, false,
+     "With --web only: the page's address. For an Apple Music address\n"
+     "(music.apple.com) the page's JSON-LD track list is read first.\n"},
+    {"--tunemymusic-page", "FILE", false, false, "A saved TuneMyMusic share page.\n"},
+    {"--tunemymusic-share", "FILE", false, false,
+     "An answer of TuneMyMusic's share service (JSON with a \"Tracks\" list).\n"
+     "When it breaks off, the reason is written to standard error and the\n"
+     "lines read before it are printed.\n"},
+    {"--csv", "FILE", false, false,
+     "A CSV file with a header row: an artist and a title column (\"Artist\"\n"
+     "and \"Song\" or \"Title\", \"Artist Name(s)\" and \"Track Name\"), or else\n"
+     "every column that speaks of songs, music, dances, tracks or lists.\n"},
+    {"--pdf", "FILE", false, false,
+     "A PDF file, read through pdftotext (Debian package poppler-utils); a\n"
+     "regular file only, not \"-\".\n"},
+};
+
+constexpr Option kCopyOptions[] = {
+    {"--gig", "ARCHIVE.json", true, false,
+     "The gig archive (saved by the window or by match --gig). \"-\" reads\n"
+     "standard input.\n"},
+    {"--name", "NAME", true, false,
+     "The gig's folder name. The characters \\ / * ? : \" < > | are left out;\n"
+     "a name that leaves nothing, \".\" or \"..\" copies into FOLDER itself.\n"},
+    {"--to", "FOLDER", false, false,
+     "The folder that holds the gig's folder. Default: the Desktop folder\n"
+     "(XDG_DESKTOP_DIR, usually ~/Desktop).\n"},
 };
 
 const Subcommand kSubcommands[] = {
-    {"keys", run_keys},
-    {"rank", run_rank},
-    {"match", run_match},
-    {"copy", run_copy},
-    {"extract", run_extract},
+    {"keys", "search key, word list and numbering strip of each text", "[--] [TEXT...]",
+     "The search key, the word list and the text without its leading\n"
+     "numbering (\"01. \") that matching makes of each TEXT.\n",
+     {}, "TEXT", "A text to work on; none at all reads standard input.\n",
+     "Without TEXT arguments every line of standard input is one JSON string\n"
+     "(\"...\", as this program writes strings), one answer per line.\n",
+     "One line of JSON per text:\n"
+     "{\"text\": ..., \"key\": ..., \"words\": [...], \"stripped\": ...}\n",
+     "0  every text was answered\n"
+     "2  bad usage, or a line of standard input that is not a JSON string\n"
+     "   (the lines before it have been answered)\n",
+     run_keys},
+    {"rank", "ranked candidates of each request in a list of file paths", "--library FILE [--] [REQUEST...]",
+     "The candidates of each REQUEST in a library of file paths, best first,\n"
+     "as the window ranks them: at most 20, each scoring at least 40 of 100.\n",
+     kRankOptions, "REQUEST", "A request line; none at all reads standard input.\n",
+     "Without REQUEST arguments every line of standard input is one JSON\n"
+     "string (\"...\", as this program writes strings), one answer per line.\n"
+     "\"--library -\" reads the library from standard input instead.\n",
+     "One line of JSON per request:\n"
+     "{\"request\": ..., \"candidates\": [{\"path\": ..., \"score\": ...}, ...]}\n",
+     "0  every request was answered\n"
+     "2  bad usage, a library file that cannot be read, or a line of standard\n"
+     "   input that is not a JSON string (the lines before it have been\n"
+     "   answered)\n",
+     run_rank},
+    {"match", "the tracklist of request lines matched against the music library",
+     "[--folder DIR]... [--lexicon DB]... [--vdj XML]...\n"
+     "       [--dnp FILE] --requests FILE [--gig OUT.json] [--m3u OUT.m3u]",
+     "The window's main road without the window: the library sources in the\n"
+     "order given (a path already read is not added again), then the\n"
+     "do-not-play list, then every request line, then the tracklist sorted as\n"
+     "the window shows it (matches, then missing, then do-not-play), then the\n"
+     "outputs. A database that cannot be parsed is read as far as it goes,\n"
+     "as the window does.\n",
+     kMatchOptions, nullptr, nullptr,
+     "\"--requests -\" or \"--dnp -\" reads that file from standard input\n"
+     "(give \"-\" to one of them only).\n",
+     "One line per tracklist entry on standard output, with tabs between:\n"
+     "number, status (\"✔ 100% MATCH\", \"⚠️ 87% MATCH\", \"✖ MISSING\",\n"
+     "\"🚫 DNP\"), the request as given, and the matched file's path (empty\n"
+     "when there is none). Skipped lines and a summary of the library's\n"
+     "records and the entries go to standard error. OUT.json and OUT.m3u are\n"
+     "replaced whole, or left as they were when writing fails.\n",
+     "0  the tracklist was made and every output written, matches or not\n"
+     "2  bad usage, a --folder that is not a folder, a file that cannot be\n"
+     "   read, or an output that cannot be written\n",
+     run_match},
+    {"extract", "the request lines of a saved page, service answer, CSV or PDF",
+     "--youtube FILE | --web FILE [--url ADDRESS] |\n"
+     "       --tunemymusic-page FILE | --tunemymusic-share FILE | --csv FILE |\n"
+     "       --pdf FILE",
+     "The request lines of one file exactly as the window's readers hand them\n"
+     "to intake: give exactly one of --youtube, --web, --tunemymusic-page,\n"
+     "--tunemymusic-share, --csv and --pdf. Pages are read with bytes that\n"
+     "are not UTF-8 dropped. 'djvantorel-cli extract ... | djvantorel-cli\n"
+     "match --requests - ...' is the whole road.\n",
+     kExtractOptions, nullptr, nullptr, "FILE \"-\" reads the file from standard input (not for --pdf).\n",
+     "The request lines, one per line.\n",
+     "0  at least one request line was printed\n"
+     "1  the file holds no request lines\n"
+     "2  bad usage, a file that cannot be read, or (--pdf) pdftotext missing\n"
+     "   or failing\n",
+     run_extract},
+    {"copy", "numbered copies of a gig archive's audio files in one folder",
+     "--gig ARCHIVE.json --name NAME [--to FOLDER]",
+     "The window's audio copy export, for scripts that prepare USB sticks:\n"
+     "every file of the archive's entries, in list order, copied into\n"
+     "FOLDER/NAME (made when missing) as \"NN - Artist - Title.ext\". A file\n"
+     "of that name is replaced; the copying stops at the first failure.\n",
+     kCopyOptions, nullptr, nullptr, "\"--gig -\" reads the archive from standard input.\n",
+     "\"SOURCE -> FOLDER/NAME/FILE\" for each copy, then \"copied N of M files\n"
+     "into FOLDER/NAME\". Missing files and failures go to standard error.\n",
+     "0  every file of the archive was copied\n"
+     "1  not all: no entry has a file, files are missing, the gig's folder\n"
+     "   cannot be made, or a copy failed\n"
+     "2  bad usage, a gig archive that cannot be read or is none, or no\n"
+     "   Desktop folder and no --to\n",
+     run_copy},
 };
 
-std::string usage() {
+const Subcommand* find_subcommand(std::string_view name) {
+    for (const Subcommand& s : kSubcommands)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+const Option* find_option(const Subcommand& sub, std::string_view name) {
+    for (const Option& o : sub.options)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+std::string subcommand_names(const char* between, const char* last) {
     std::string names;
-    for (const Subcommand& s : kSubcommands) {
-        if (!names.empty()) names += "|";
-        names += s.name;
+    const std::size_t n = std::size(kSubcommands);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) names += i + 1 == n ? last : between;
+        names += kSubcommands[i].name;
     }
-    return "usage: djvantorel-cli " + names + " [ARGS...]";
+    return names;
+}
+
+// `text` (lines ending in a line feed) with each line indented.
+std::string indented(std::string_view text, std::size_t by) {
+    std::string out;
+    bool line_start = true;
+    for (const char c : text) {
+        if (line_start && c != '\n') out.append(by, ' ');
+        out += c;
+        line_start = c == '\n';
+    }
+    return out;
+}
+
+std::string overall_help() {
+    std::string h =
+        "usage: djvantorel-cli SUBCOMMAND [OPTION...] [ARGUMENT...]\n"
+        "       djvantorel-cli help [SUBCOMMAND]\n"
+        "       djvantorel-cli --version\n"
+        "\n"
+        "DJ Vantorel's matching without the window, for scripts.\n"
+        "\n"
+        "Subcommands:\n";
+    for (const Subcommand& s : kSubcommands) {
+        std::string line = std::string("  ") + s.name;
+        line.append(std::max<std::size_t>(11, line.size() + 2) - line.size(), ' ');
+        h += line + s.summary + "\n";
+    }
+    h += "'djvantorel-cli SUBCOMMAND --help' (or 'djvantorel-cli help SUBCOMMAND')\n"
+         "shows every option of one.\n"
+         "\n"
+         "General options:\n"
+         "  -h, --help   this help; among a subcommand's options, that subcommand's\n"
+         "               help (and nothing is run)\n"
+         "  --version    the program's version\n"
+         "  An option's value is the next argument (--library FILE) or follows\n"
+         "  \"=\" (--library=FILE). \"--\" ends the options: the arguments after it\n"
+         "  are TEXTs or REQUESTs even when they begin with \"-\", so\n"
+         "  'djvantorel-cli keys -- --help' gives the keys of the text \"--help\".\n"
+         "\n"
+         "Standard input:\n"
+         "  keys and rank without TEXT or REQUEST arguments read one JSON\n"
+         "  string per line of standard input. A file name \"-\" reads standard\n"
+         "  input: match --requests and --dnp, rank --library, copy --gig, and\n"
+         "  every file of extract but --pdf.\n"
+         "\n"
+         "Exit status:\n"
+         "  0  success\n"
+         "  1  extract: the file holds no request lines; copy: not every file\n"
+         "     was copied\n"
+         "  2  bad usage, input that cannot be read, or output that cannot be\n"
+         "     written (one line on standard error)\n";
+    return h;
+}
+
+std::string subcommand_help(const Subcommand& s) {
+    std::string h = std::string("usage: djvantorel-cli ") + s.name + " " + s.synopsis + "\n\n" + s.about + "\n";
+    h += "Options:\n";
+    for (const Option& o : s.options) {
+        h += std::string("  ") + o.name + " " + o.value;
+        if (o.required) h += "  (required)";
+        if (o.repeatable) h += "  (repeatable)";
+        h += '\n';
+        h += indented(o.help, 6);
+    }
+    h += "  -h, --help\n      Show this help and run nothing, wherever it stands among the options.\n";
+    if (s.texts) {
+        h += std::string("\nArguments:\n  ") + s.texts + "...\n" + indented(s.texts_help, 6);
+        h += std::string("  --\n      Ends the options: every argument after it is a ") + s.texts +
+             ",\n      even \"-h\" or \"--help\".\n";
+    }
+    h += std::string("\nStandard input:\n") + indented(s.input, 2);
+    h += std::string("\nOutput:\n") + indented(s.output, 2);
+    h += std::string("\nExit status:\n") + indented(s.exit_status, 2);
+    return h;
+}
+
+// The arguments, or nothing when they ask for the help: "-h" or "--help"
+// where an option may stand (not as an option's value, not after "--"),
+// which wins over any mistake among them.
+std::optional<Arguments> parse_arguments(const Subcommand& sub, const std::vector<std::string>& args) {
+    Arguments parsed;
+    std::optional<std::string> mistake;
+    const auto note = [&mistake](std::string what) {
+        if (!mistake) mistake = std::move(what);
+    };
+    bool options_ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!options_ended) {
+            if (a == "--help" || a == "-h") return std::nullopt;
+            if (a == "--") {
+                options_ended = true;
+                continue;
+            }
+            if (a.rfind("--", 0) == 0) {
+                const std::size_t equals = a.find('=');
+                const std::string name = a.substr(0, equals);
+                const Option* option = find_option(sub, name);
+                if (!option) note(std::string("unknown option for ") + sub.name + ": " + name);
+                else if (equals != std::string::npos) parsed.options.emplace_back(name, a.substr(equals + 1));
+                else if (i + 1 < args.size()) parsed.options.emplace_back(name, args[++i]);
+                else note(name + " needs a value (" + option->value + ")");
+                continue;
+            }
+        }
+        if (sub.texts) parsed.texts.push_back(a);
+        else note(std::string("unexpected argument for ") + sub.name + ": " + a);
+    }
+    for (const Option& o : sub.options) {
+        const auto given = std::count_if(parsed.options.begin(), parsed.options.end(),
+                                         [&o](const auto& option) { return option.first == o.name; });
+        if (given > 1 && !o.repeatable) note(std::string(o.name) + " given more than once");
+        if (o.required && parsed.value(o.name).value_or("").empty())
+            note(std::string(sub.name) + " needs " + o.name + " " + o.value);
+    }
+    if (mistake) throw UsageError(*mistake);
+    return parsed;
+}
+
+int print_help(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // The help that a usage mistake points at.
+    std::string help_command = "djvantorel-cli";
     try {
-        if (argc < 2) throw UsageError(usage());
-        const std::string name = argv[1];
-        const std::vector<std::string> args(argv + 2, argv + argc);
-        for (const Subcommand& s : kSubcommands) {
-            if (name == s.name) {
-                const int rc = s.run(args);
-                std::fflush(stdout);
-                return rc;
-            }
+        if (args.empty()) throw UsageError("missing subcommand: " + subcommand_names(", ", " or "));
+        const std::string& first = args[0];
+        if (first == "--version") {
+            if (args.size() > 1) throw UsageError("--version takes no argument");
+            return print_help(std::string("djvantorel-cli ") + DJV_VERSION + "\n");
         }
-        throw UsageError("unknown subcommand: " + name + " (" + usage() + ")");
+        if (first == "--help" || first == "-h" || first == "help") {
+            if (args.size() == 1) return print_help(overall_help());
+            const Subcommand* sub = find_subcommand(args[1]);
+            if (!sub) throw UsageError("no help for " + args[1] + ": the subcommands are " + subcommand_names(", ", " and "));
+            if (args.size() > 2) throw UsageError(first + " takes one subcommand name at most");
+            return print_help(subcommand_help(*sub));
+        }
+        const Subcommand* sub = find_subcommand(first);
+        if (!sub) {
+            if (first.rfind('-', 0) == 0) throw UsageError("unknown option: " + first);
+            throw UsageError("unknown subcommand: " + first);
+        }
+        help_command += std::string(" ") + sub->name;
+        const std::optional<Arguments> parsed =
+            parse_arguments(*sub, std::vector<std::string>(args.begin() + 1, args.end()));
+        if (!parsed) return print_help(subcommand_help(*sub));
+        const int rc = sub->run(*parsed);
+        std::fflush(stdout);
+        return rc;
     } catch (const UsageError& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "djvantorel-cli: %s. Try '%s --help'.\n", e.what(), help_command.c_str());
+        return kExitUsage;
+    } catch (const IoError& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "djvantorel-cli: %s\n", e.what());
         return kExitUsage;
