@@ -305,6 +305,7 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         t.path = std::move(path);
         if (sink.add(std::move(t))) ++added;
     }
+    sink.database.complete_index();
     return added;
 }
 
@@ -515,12 +516,15 @@ public:
 
     std::size_t added() const { return added_; }
 
+    // The reading ends here, the index completed.
     std::size_t finish() {
         if (!ended_) {
             append_valid_utf8(text_, carry_, true);
             carry_.clear();
             walk(true);
+            ended_ = true;
         }
+        sink_.database.complete_index();
         return added_;
     }
 
@@ -582,27 +586,31 @@ private:
     void song(std::string_view stored_path, std::string_view inner) {
         maybe_tick(sink_, counter_);
         const std::string path = clean_mac_path(stored_path);
-        if (sink_.knows(path)) return;
-
-        TrackView t;
-        t.artist = attribute(inner, "Author=\"");
-        t.title = attribute(inner, "Title=\"");
         std::string bpm;
         const std::string_view tempo = attribute(inner, "Bpm=\"");
         if (!tempo.empty()) {
             auto value = vdj_tempo_text(tempo);
-            if (!value) {  // not a number: the rest of the file is not read
-                ended_ = true;
+            if (!value) {
+                // Not a number: the rest of the file is not read, unless the
+                // song is one the library holds already (then it is skipped
+                // before its tempo is looked at).
+                if (!sink_.knows(path)) ended_ = true;
                 return;
             }
             bpm = std::move(*value);
         }
+        if (!sink_.claim(path)) return;
+
+        TrackView t;
+        t.artist = attribute(inner, "Author=\"");
+        t.title = attribute(inner, "Title=\"");
         t.bpm = bpm;
         t.key = attribute(inner, "Key=\"");
         const std::string search_key = database_search_key(t.artist, t.title, path);
         t.search_key = search_key;
         t.path = path;
-        if (sink_.add(t)) ++added_;
+        sink_.append_claimed(t);
+        ++added_;
     }
 
     // Forgets the text before the song being looked for, once that is at
@@ -668,6 +676,7 @@ std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
         if (got < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
+            sink.database.complete_index();
             return reader.added();
         }
         if (got == 0 || !reader.feed(std::string_view(piece.data(), std::size_t(got)))) break;

@@ -162,16 +162,13 @@ private:
 
         found_ += files_.size();
         // folder_ is this folder's path while it is being listed.
-        std::string path;
+        // The record's path is the one tested against seen_paths.
         for (const std::string& name : files_) {
-            path = folder_;
-            append_component(path, name.c_str());
-            if (sink_.knows(path)) continue;
-            // The record's path is the one tested against seen_paths above.
-            LibraryTrack track = track_from_file(folder_, name);
-            track.path = std::move(path);
-            if (sink_.add(std::move(track))) ++added_;
-            path.clear();
+            path_ = folder_;
+            append_component(path_, name.c_str());
+            if (!sink_.claim(path_)) continue;
+            sink_.append_claimed(file_track_view(path_, name, key_, artist_, title_));
+            ++added_;
         }
     }
 
@@ -222,6 +219,7 @@ private:
     std::string folder_;  // path of the deepest folder of the branch
     std::vector<Frame> frames_;
     std::vector<std::string> files_;
+    std::string path_, key_, artist_, title_;  // of the file being added
     std::size_t open_handles_ = 0;
     std::size_t added_ = 0;
     std::size_t found_ = 0;
@@ -234,6 +232,7 @@ std::size_t scan_folder_into(const std::string& root, LibrarySink& sink, std::si
     FolderWalk walk(root, sink);
     const std::size_t added = walk.run();
     if (audio_files) *audio_files = walk.found();
+    sink.database.complete_index();
     return added;
 }
 

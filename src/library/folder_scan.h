@@ -17,6 +17,11 @@ bool is_audio_file_name(std::string_view name);
 // " - " of the name without extension, key from that name.
 LibraryTrack track_from_file(const std::string& folder, const std::string& file_name);
 
+// The same record for a file whose full path is already made: texts are
+// views into `path` and `name_storage` (which holds what had to be built).
+TrackView file_track_view(std::string_view path, std::string_view file_name, std::string& key_storage,
+                          std::string& artist_storage, std::string& title_storage);
+
 // Walks `root` depth first (a folder's files before its sub-folders, listing
 // order, folder links not followed, unreadable folders skipped) and adds a
 // record per new audio file. Gives the number added. `root` itself may be a

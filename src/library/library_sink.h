@@ -31,6 +31,13 @@ struct LibrarySink {
         return true;
     }
     bool knows(std::string_view path) const { return seen_paths.contains(path); }
+
+    // The two halves of add, for readers that build a record only for a
+    // new path: claim takes the path into the set (true when it was new),
+    // and the record with that path must then be appended with
+    // append_claimed.
+    bool claim(std::string_view path) { return seen_paths.insert(path); }
+    void append_claimed(const TrackView& track) { database.append(track); }
 };
 
 // "1,234,567" whatever the locale.

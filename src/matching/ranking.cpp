@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_set>
 
@@ -372,9 +376,8 @@ void KeyAutomaton::find(std::string_view target, std::vector<std::uint32_t>& new
 // needs no build; the automaton above serves requests so long that their
 // windows would cost more than its walk.
 //
-// Windows are hashed with a polynomial modulo 2^61 - 1, rolled along the
-// request one length at a time; a bit filter in cache answers most of the
-// windows, which hold no key, without touching the table.
+// A bit filter in cache answers most of the windows, which hold no key,
+// without touching the table.
 class KeyTable {
 public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -401,6 +404,13 @@ public:
         ++lengths_[key.size()];
     }
 
+    // Asks for the cache line where `key` would go: while a long read is
+    // indexed, the insertion a few keys later then finds it there.
+    void prefetch(std::string_view key) const {
+        if (key.size() < kMinKeyLength || slots_.empty()) return;
+        __builtin_prefetch(&slots_[slot_of(hash_of(key))]);
+    }
+
     // Windows that a lookup of `target` would cost.
     std::size_t windows(std::size_t target_length) const {
         std::size_t n = 0;
@@ -416,23 +426,18 @@ public:
         std::vector<std::size_t> found;  // slots
         for (std::size_t len = kMinKeyLength; len < lengths_.size() && len <= target.size(); ++len) {
             if (lengths_[len] == 0) continue;
-            std::uint64_t h = hash_of(target.substr(0, len));
-            const std::uint64_t top = power(len - 1);
-            for (std::size_t i = 0;; ++i) {
-                if (filter_has(h)) {
-                    for (std::size_t s = slot_of(h);; s = (s + 1) & (slots_.size() - 1)) {
-                        const Slot& slot = slots_[s];
-                        if (slot.newest_plus1 == 0) break;
-                        if (slot.hash == h && slot.length == len &&
-                            key_of_(slot.newest_plus1 - 1) == target.substr(i, len)) {
-                            found.push_back(s);
-                            break;
-                        }
+            for (std::size_t i = 0; i + len <= target.size(); ++i) {
+                const std::string_view window = target.substr(i, len);
+                const std::uint64_t h = hash_of(window);
+                if (!filter_has(h)) continue;
+                for (std::size_t s = slot_of(h);; s = (s + 1) & (slots_.size() - 1)) {
+                    const Slot& slot = slots_[s];
+                    if (slot.newest_plus1 == 0) break;
+                    if (slot.hash == h && slot.length == len && key_of_(slot.newest_plus1 - 1) == window) {
+                        found.push_back(s);
+                        break;
                     }
                 }
-                if (i + len >= target.size()) break;
-                h = sub(h, mul(value(target[i]), top));
-                h = add_mod(mul(h, kBase), value(target[i + len]));
             }
         }
         std::sort(found.begin(), found.end());
@@ -457,33 +462,26 @@ private:
         std::uint32_t length;
     };
 
-    static constexpr std::uint64_t kPrime = (std::uint64_t(1) << 61) - 1;
-    static constexpr std::uint64_t kBase = 0x1d3f6b5a9c2e7481ull % kPrime;
-
-    static std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
-        const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-        std::uint64_t r = std::uint64_t(p & kPrime) + std::uint64_t(p >> 61);
-        return r >= kPrime ? r - kPrime : r;
-    }
-    static std::uint64_t add_mod(std::uint64_t a, std::uint64_t b) {
-        const std::uint64_t r = a + b;
-        return r >= kPrime ? r - kPrime : r;
-    }
-    static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + kPrime - b; }
-    static std::uint64_t value(char c) { return std::uint64_t(std::uint8_t(c)) + 1; }
+    // Eight bytes at a time: keys are short, and a request's windows are
+    // hashed one by one.
     static std::uint64_t hash_of(std::string_view s) {
-        std::uint64_t h = 0;
-        for (char c : s) h = add_mod(mul(h, kBase), value(c));
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        if (i < s.size()) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, s.data() + i, s.size() - i);
+            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+            h ^= h >> 29;
+        }
         return h;
     }
-    static std::uint64_t power(std::size_t n) {
-        std::uint64_t r = 1, b = kBase;
-        for (; n; n >>= 1, b = mul(b, b))
-            if (n & 1) r = mul(r, b);
-        return r;
-    }
-    // The hash's bits are spread over all 61; a multiply mixes them into
-    // the high bits used for places.
+    // A multiply mixes the hash into the high bits used for places.
     std::size_t slot_of(std::uint64_t h) const {
         return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
     }
@@ -548,34 +546,54 @@ struct Library::Index {
     std::vector<std::uint32_t> gram_slot = std::vector<std::uint32_t>(kBigrams + kTrigrams, 0);
     std::vector<Posting> postings;
 
-    // Record r: its texts at arena.at(record_at[r]) in the order key, path,
-    // artist, title, tempo, musical key, each after its length.
+    // Record r: its texts at record_at[r], in the order key, path, artist,
+    // title, tempo, musical key, each after its length. Written by the
+    // appending thread only; the indexing thread reads the records below
+    // `published`, whose bytes never move.
     TextArena arena;
-    std::vector<std::uint64_t> record_at;
+    StableArray<const char*> record_at;
+    std::atomic<std::uint32_t> published{0};
     std::size_t key_bytes = 0;  // of the arena, the keys with their lengths
 
     KeyTable table;
+
+    // The gram lists and the table of keys are filled by a second thread
+    // while a long read goes on, records in order; whoever reads the index
+    // first waits for it to finish (sync). Appends and rankings come from
+    // one thread at a time, as the library is not changed during a ranking.
+    std::uint32_t indexed = 0;  // records in the gram lists and the table
+    std::thread worker;
+    std::mutex wake_mutex;
+    std::condition_variable wake;
+    bool stop = false;  // under wake_mutex
+    std::atomic<bool> worker_done{false};  // the thread has returned (or is about to)
+    std::mutex sync_mutex;
 
     // Rankings may come from more than one thread; they build and mark the
     // automaton one at a time.
     mutable std::mutex automaton_mutex;
     mutable KeyAutomaton automaton;
 
+    // Records appended and not yet indexed that call for the second thread:
+    // below this, the first ranking indexes them itself.
+    static constexpr std::uint32_t kWorkerBacklog = 4096;
+
     Index() {
         table.set_key_of([this](std::uint32_t r) { return key(r); });
     }
+    ~Index() { stop_worker(); }
     Index(const Index&) = delete;
     Index& operator=(const Index&) = delete;
 
     std::size_t size() const { return record_at.size(); }
 
     std::string_view key(std::uint32_t r) const {
-        const char* p = arena.at(record_at[r]);
+        const char* p = record_at[r];
         return take_text(p);
     }
 
     TrackView view(std::size_t r) const {
-        const char* p = arena.at(record_at[r]);
+        const char* p = record_at[r];
         TrackView v;
         v.search_key = take_text(p);
         v.path = take_text(p);
@@ -591,23 +609,87 @@ struct Library::Index {
         std::size_t total = 0;
         for (std::string_view text : texts) total += length_size(text.size()) + text.size();
         char* out = nullptr;
-        const std::uint64_t ref = arena.allocate(total, out);
+        arena.allocate(total, out);
+        record_at.push_back(out);
         for (std::string_view text : texts) {
             out = put_length(out, text.size());
             if (!text.empty()) std::memcpy(out, text.data(), text.size());
             out += text.size();
         }
-        const std::uint32_t id = std::uint32_t(record_at.size());
-        record_at.push_back(ref);
         key_bytes += length_size(t.search_key.size()) + t.search_key.size();
-
-        const std::string_view key_text = t.search_key;
-        table.add(key_text, id);
-        if (key_text.size() < kMinKeyLength) return;  // never a candidate
-        for (std::size_t i = 0; i + 2 <= key_text.size(); ++i) {
-            post(gram_id(key_text.data() + i, 2), id);
-            if (i + 3 <= key_text.size()) post(gram_id(key_text.data() + i, 3), id);
+        const std::uint32_t n = std::uint32_t(record_at.size());
+        published.store(n, std::memory_order_release);
+        if (n % 1024 == 0 && n - indexed_so_far() >= kWorkerBacklog) {
+            if (worker.joinable() && worker_done.load(std::memory_order_acquire)) worker.join();
+            if (!worker.joinable()) start_worker();
         }
+    }
+
+    // Waits for the second thread and indexes what is left: after it, the
+    // index covers every record.
+    void sync() {
+        const std::lock_guard<std::mutex> lock(sync_mutex);
+        stop_worker();
+        index_records(std::uint32_t(record_at.size()));
+    }
+
+    std::uint32_t indexed_so_far() const { return indexed_atomic.load(std::memory_order_relaxed); }
+    std::atomic<std::uint32_t> indexed_atomic{0};
+
+    void start_worker() {
+        {
+            const std::lock_guard<std::mutex> lock(wake_mutex);
+            stop = false;
+        }
+        worker_done.store(false, std::memory_order_relaxed);
+        worker = std::thread([this] {
+            struct Done {
+                std::atomic<bool>& flag;
+                ~Done() { flag.store(true, std::memory_order_release); }
+            } done{worker_done};
+            int idle = 0;
+            for (;;) {
+                const std::uint32_t until = published.load(std::memory_order_acquire);
+                if (until > indexed) {
+                    index_records(until);
+                    idle = 0;
+                    continue;
+                }
+                std::unique_lock<std::mutex> lock(wake_mutex);
+                if (stop && published.load(std::memory_order_acquire) == indexed) return;
+                // Appends stopped without anyone asking for the index: leave
+                // the rest to the first use (sync joins this thread then).
+                if (++idle > 50) return;
+                // Appends do not knock; a short nap keeps them free of locks.
+                wake.wait_for(lock, std::chrono::milliseconds(1));
+            }
+        });
+    }
+
+    void stop_worker() {
+        if (!worker.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(wake_mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        worker.join();
+    }
+
+    void index_records(std::uint32_t until) {
+        constexpr std::uint32_t kAhead = 8;  // keys whose table place is fetched ahead
+        for (std::uint32_t id = indexed; id < until; ++id) {
+            if (id + kAhead < until) table.prefetch(key(id + kAhead));
+            const std::string_view key_text = key(id);
+            table.add(key_text, id);
+            if (key_text.size() < kMinKeyLength) continue;  // never a candidate
+            for (std::size_t i = 0; i + 2 <= key_text.size(); ++i) {
+                post(gram_id(key_text.data() + i, 2), id);
+                if (i + 3 <= key_text.size()) post(gram_id(key_text.data() + i, 3), id);
+            }
+        }
+        indexed = until;
+        indexed_atomic.store(until, std::memory_order_relaxed);
     }
 
     void post(long gram, std::uint32_t id) {
@@ -853,12 +935,22 @@ std::vector<LibraryTrack> Library::tracks() const {
     return out;
 }
 
+void Library::complete_index() const {
+    if (index_) index_->sync();
+}
+
+const Library::Index& Library::index() const {
+    index_->sync();
+    return *index_;
+}
+
 Library::MemoryUse Library::memory_use() const {
+    complete_index();
     MemoryUse m;
     const std::size_t arena = index_->arena.heap_bytes();
     m.keys = index_->key_bytes;
     m.texts = arena - std::min(arena, m.keys);
-    m.records = index_->record_at.capacity() * sizeof(std::uint64_t);
+    m.records = index_->record_at.heap_bytes();
     m.postings = index_->posting_bytes();
     m.key_table = index_->table_bytes();
     m.automaton = index_->automaton_bytes();
@@ -866,6 +958,7 @@ Library::MemoryUse Library::memory_use() const {
 }
 
 std::size_t Library::index_bytes() const {
+    complete_index();
     return index_->posting_bytes() + index_->table_bytes() + index_->automaton_bytes();
 }
 

@@ -27,9 +27,10 @@ struct TrackView {
 // The in-memory music library: records in the order they were added, plus an
 // index over their search keys. Records are never removed. The texts of all
 // records live in one arena (a record costs its text bytes and a few bytes
-// more, not six heap strings). The index follows each append, so a library
-// just read is ready for ranking; only its automaton for very long requests
-// is built by the first such request after appends.
+// more, not six heap strings). The index follows the appends on a second
+// thread during a long read, so a library just read is ready for ranking;
+// only its automaton for very long requests is built by the first such
+// request after appends.
 class Library {
 public:
     Library();
@@ -47,8 +48,14 @@ public:
     // Copies of all records, in order: for the plain definition and tests.
     std::vector<LibraryTrack> tracks() const;
 
+    // Finishes the index over every record appended so far. A second thread
+    // fills it while a long read goes on; this waits for that thread, so
+    // that a read that ends with it ends ready for ranking. Any use of the
+    // index does it first.
+    void complete_index() const;
+
     struct Index;  // defined in ranking.cpp
-    const Index& index() const { return *index_; }
+    const Index& index() const;
 
     // Heap bytes held, by part.
     struct MemoryUse {

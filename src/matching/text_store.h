@@ -7,9 +7,14 @@
 // header and rounding, and a cache miss to reach. Here a record's texts sit
 // next to each other in a block of a few megabytes, each after its length.
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,19 +24,16 @@ namespace djv {
 
 // Appends only. A reference names the block (high 32 bits) and the offset in
 // it (low 32 bits); blocks never move, so views into them stay valid for the
-// arena's life.
+// arena's life. Blocks grow from 64 KiB to 2 MiB; the big ones are aligned
+// and offered to the kernel for huge pages, which spares a page fault every
+// 4 KiB while a large library is read.
 class TextArena {
 public:
     static constexpr std::size_t kBlockSize = std::size_t(1) << 21;
 
     // Room for `n` bytes; gives its reference and where to write them.
     std::uint64_t allocate(std::size_t n, char*& out) {
-        if (blocks_.empty() || n > block_size_ - used_) {
-            block_size_ = n > kBlockSize ? n : kBlockSize;
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(block_size_));
-            used_ = 0;
-            reserved_ += block_size_;
-        }
+        if (blocks_.empty() || n > block_size_ - used_) new_block(n);
         out = blocks_.back().get() + used_;
         const std::uint64_t ref = (std::uint64_t(blocks_.size() - 1) << 32) | std::uint64_t(used_);
         used_ += n;
@@ -45,7 +47,31 @@ public:
     std::size_t heap_bytes() const { return reserved_ + blocks_.capacity() * sizeof(blocks_[0]); }
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+
+    void new_block(std::size_t n) {
+        std::size_t size = blocks_.empty() ? kFirstBlock : std::min(block_size_ * 2, kBlockSize);
+        while (size < n) size *= 2;
+        void* p = nullptr;
+        if (size >= kBlockSize) {
+            p = std::aligned_alloc(kBlockSize, size);
+#ifdef MADV_HUGEPAGE
+            if (p) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+        } else {
+            p = std::malloc(size);
+        }
+        if (!p) throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<char*>(p));
+        block_size_ = size;
+        used_ = 0;
+        reserved_ += size;
+    }
+
+    static constexpr std::size_t kFirstBlock = std::size_t(1) << 16;
+    std::vector<std::unique_ptr<char, Free>> blocks_;
     std::size_t block_size_ = 0;
     std::size_t used_ = 0;
     std::size_t reserved_ = 0;
@@ -78,6 +104,46 @@ inline std::string_view take_text(const char*& p) {
     p += n;
     return text;
 }
+
+// A growing array whose elements never move: element i lives in a segment
+// of its own that is never reallocated (segments double in size), so one
+// thread may read the elements already published while another appends.
+template <class T>
+class StableArray {
+public:
+    std::size_t size() const { return size_; }
+    const T& operator[](std::size_t i) const { return at(i); }
+
+    void push_back(const T& value) {
+        const std::size_t k = segment_of(size_);
+        if (!segments_[k]) segments_[k] = std::make_unique_for_overwrite<T[]>(kFirst << k);
+        segments_[k][size_ - start_of(k)] = value;
+        ++size_;
+    }
+
+    std::size_t heap_bytes() const {
+        std::size_t n = 0;
+        for (std::size_t k = 0; k < kSegments && segments_[k]; ++k) n += (kFirst << k) * sizeof(T);
+        return n;
+    }
+
+private:
+    static constexpr std::size_t kFirst = 64;
+    static constexpr std::size_t kSegments = 40;
+    static std::size_t segment_of(std::size_t i) {
+        std::size_t k = 0;
+        for (std::size_t q = i / kFirst + 1; q > 1; q >>= 1) ++k;
+        return k;
+    }
+    static std::size_t start_of(std::size_t k) { return kFirst * ((std::size_t(1) << k) - 1); }
+    const T& at(std::size_t i) const {
+        const std::size_t k = segment_of(i);
+        return segments_[k][i - start_of(k)];
+    }
+
+    std::unique_ptr<T[]> segments_[kSegments];
+    std::size_t size_ = 0;
+};
 
 // A set of texts compared byte for byte: the paths already in the library.
 // Open addressing over 32-bit hashes and entry numbers, texts in an arena.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,6 +272,48 @@ TEST(LibraryStore, EveryTextReadsBackExactly) {
     EXPECT_EQ(first.path, "/m/Daft Punk - Da Funk.mp3");
     EXPECT_EQ(lib.tracks().size(), records.size() + 20000);
     EXPECT_EQ(lib[records.size() + 19999].path, "/p19999");
+}
+
+// Libraries large enough that their index is filled by a second thread while
+// records come: rankings between batches of appends, one after the thread
+// has gone idle and returned, must see every record.
+TEST(Differential, LargeLibraryIndexedBesideTheAppends) {
+    std::mt19937 rng(4242);
+    const std::vector<std::string> words = {"love", "night", "da", "punk", "one", "more", "time", "the", "go",
+                                            "west", "ab", "ba", "remix", "edit", "la", "land", "x1", "sun"};
+    auto phrase = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += words[std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(rng)];
+        return s;
+    };
+    Library lib;
+    std::vector<LibraryTrack> plain;
+    int compared = 0;
+    // After the second batch nobody asks for the index for a while: the
+    // second thread returns, and the third batch must start it again.
+    for (int batch : {9000, 16000, 30000}) {
+        for (int i = 0; i < batch; ++i) {
+            LibraryTrack t = record(path_of(int(plain.size()) % 20000), phrase(1 + int(rng() % 4)));
+            lib.append(t);
+            plain.push_back(std::move(t));
+        }
+        if (batch == 16000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        for (int q = 0; q < 60; ++q) {
+            std::string request;
+            const int n = 1 + int(rng() % 5);
+            for (int w = 0; w < n; ++w) {
+                if (w) request += ' ';
+                request += phrase(1);
+            }
+            ASSERT_EQ(ranked(get_matches(lib, request)), ranked(get_matches_linear(plain, request))) << request;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(lib.size(), plain.size());
+    EXPECT_EQ(compared, 120);
 }
 
 // A moved-from library is empty, not broken.
