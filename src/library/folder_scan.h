@@ -17,8 +17,10 @@ bool is_audio_file_name(std::string_view name);
 // " - " of the name without extension, key from that name.
 LibraryTrack track_from_file(const std::string& folder, const std::string& file_name);
 
-// The same record for a file whose full path is already made: texts are
-// views into `path` and `name_storage` (which holds what had to be built).
+// The same record for a file whose full path is already made, as views into
+// `path`, `file_name` and the three storages (which hold the texts that had
+// to be built: the key, and an artist or title trimmed of other than ASCII
+// space).
 TrackView file_track_view(std::string_view path, std::string_view file_name, std::string& key_storage,
                           std::string& artist_storage, std::string& title_storage);
 
