@@ -462,25 +462,7 @@ private:
         std::uint32_t length;
     };
 
-    // Eight bytes at a time: keys are short, and a request's windows are
-    // hashed one by one.
-    static std::uint64_t hash_of(std::string_view s) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-        std::size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
-        }
-        if (i < s.size()) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, s.data() + i, s.size() - i);
-            h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-            h ^= h >> 29;
-        }
-        return h;
-    }
+    static std::uint64_t hash_of(std::string_view s) { return text_hash(s); }
     // A multiply mixes the hash into the high bits used for places.
     std::size_t slot_of(std::uint64_t h) const {
         return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);

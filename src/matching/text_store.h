@@ -145,6 +145,28 @@ private:
     std::size_t size_ = 0;
 };
 
+// A 64-bit hash of a text, eight bytes at a time (keys and paths are
+// short), every bit of the result mixed.
+inline std::uint64_t text_hash(std::string_view s) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    if (i < s.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
 // A set of texts compared byte for byte: the paths already in the library.
 // Open addressing over 32-bit hashes and entry numbers, texts in an arena.
 class PathSet {
@@ -192,23 +214,7 @@ private:
         std::uint32_t entry_plus1;  // 0: empty
     };
 
-    // FNV-1a over 8 bytes at a time, then mixed: fast on the long, similar
-    // paths of one folder.
-    static std::uint32_t hash(std::string_view s) {
-        std::uint64_t h = 0xcbf29ce484222325ull ^ s.size();
-        std::size_t i = 0;
-        for (; i + 8 <= s.size(); i += 8) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            h = (h ^ w) * 0x100000001b3ull;
-            h ^= h >> 29;
-        }
-        for (; i < s.size(); ++i) h = (h ^ std::uint8_t(s[i])) * 0x100000001b3ull;
-        h ^= h >> 32;
-        h *= 0xd6e8feb86659fd93ull;
-        h ^= h >> 32;
-        return std::uint32_t(h);
-    }
+    static std::uint32_t hash(std::string_view s) { return std::uint32_t(text_hash(s)); }
 
     std::string_view text(std::size_t entry) const {
         const char* p = arena_.at(entries_[entry]);
