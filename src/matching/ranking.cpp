@@ -528,14 +528,18 @@ struct Library::Index {
     std::vector<std::uint32_t> gram_slot = std::vector<std::uint32_t>(kBigrams + kTrigrams, 0);
     std::vector<Posting> postings;
 
-    // Record r: its texts at record_at[r], in the order key, path, artist,
-    // title, tempo, musical key, each after its length. Written by the
+    // Record r: its key at key_at[r], its other texts at record_at[r], in
+    // the order path, artist, title, tempo, musical key, each after its
+    // length. Written by the
     // appending thread only; the indexing thread reads the records below
     // `published`, whose bytes never move.
     TextArena arena;
     StableArray<const char*> record_at;
+    // The keys on their own, in record order, so that the checks of keys
+    // along a gram list read memory forwards.
+    TextArena key_arena;
+    StableArray<const char*> key_at;
     std::atomic<std::uint32_t> published{0};
-    std::size_t key_bytes = 0;  // of the arena, the keys with their lengths
 
     KeyTable table;
 
@@ -569,15 +573,15 @@ struct Library::Index {
 
     std::size_t size() const { return record_at.size(); }
 
-    std::string_view key(std::uint32_t r) const {
-        const char* p = record_at[r];
+    [[gnu::always_inline]] std::string_view key(std::uint32_t r) const {
+        const char* p = key_at[r];
         return take_text(p);
     }
 
     TrackView view(std::size_t r) const {
         const char* p = record_at[r];
         TrackView v;
-        v.search_key = take_text(p);
+        v.search_key = key(std::uint32_t(r));
         v.path = take_text(p);
         v.artist = take_text(p);
         v.title = take_text(p);
@@ -587,7 +591,14 @@ struct Library::Index {
     }
 
     void add(const TrackView& t) {
-        const std::string_view texts[] = {t.search_key, t.path, t.artist, t.title, t.bpm, t.key};
+        char* key_out = nullptr;
+        const std::size_t key_size = length_size(t.search_key.size()) + t.search_key.size();
+        key_arena.allocate(key_size, key_out);
+        key_at.push_back(key_out);
+        key_out = put_length(key_out, t.search_key.size());
+        if (!t.search_key.empty()) std::memcpy(key_out, t.search_key.data(), t.search_key.size());
+
+        const std::string_view texts[] = {t.path, t.artist, t.title, t.bpm, t.key};
         std::size_t total = 0;
         for (std::string_view text : texts) total += length_size(text.size()) + text.size();
         char* out = nullptr;
@@ -598,7 +609,6 @@ struct Library::Index {
             if (!text.empty()) std::memcpy(out, text.data(), text.size());
             out += text.size();
         }
-        key_bytes += length_size(t.search_key.size()) + t.search_key.size();
         const std::uint32_t n = std::uint32_t(record_at.size());
         published.store(n, std::memory_order_release);
         if (n % 1024 == 0 && n - indexed_so_far() >= kWorkerBacklog) {
@@ -862,7 +872,17 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
         std::sort(touched.begin(), touched.end());
         for (std::uint32_t r : touched) bound(r);
     } else {
-        for (std::size_t r = 0; r < records; ++r)
+        // Most counts are zero: skip them eight bytes at a time.
+        std::size_t r = 0;
+        constexpr std::size_t kPerWord = 8 / sizeof(Count);
+        for (; r + kPerWord <= records; r += kPerWord) {
+            std::uint64_t word;
+            std::memcpy(&word, counts.data() + r, 8);
+            if (word == 0) continue;
+            for (std::size_t i = r; i < r + kPerWord; ++i)
+                if (counts[i] != 0) bound(std::uint32_t(i));
+        }
+        for (; r < records; ++r)
             if (counts[r] != 0) bound(std::uint32_t(r));
     }
 
@@ -929,10 +949,9 @@ const Library::Index& Library::index() const {
 Library::MemoryUse Library::memory_use() const {
     complete_index();
     MemoryUse m;
-    const std::size_t arena = index_->arena.heap_bytes();
-    m.keys = index_->key_bytes;
-    m.texts = arena - std::min(arena, m.keys);
-    m.records = index_->record_at.heap_bytes();
+    m.keys = index_->key_arena.heap_bytes();
+    m.texts = index_->arena.heap_bytes();
+    m.records = index_->record_at.heap_bytes() + index_->key_at.heap_bytes();
     m.postings = index_->posting_bytes();
     m.key_table = index_->table_bytes();
     m.automaton = index_->automaton_bytes();

@@ -59,9 +59,9 @@ public:
 
     // Heap bytes held, by part.
     struct MemoryUse {
-        std::size_t keys = 0;       // search keys in the arena, with their lengths
-        std::size_t texts = 0;      // paths, artists, titles, tempos, keys: the rest of the arena
-        std::size_t records = 0;    // the table of where each record starts
+        std::size_t keys = 0;       // the arena of search keys
+        std::size_t texts = 0;      // the arena of paths, artists, titles, tempos and musical keys
+        std::size_t records = 0;    // the tables of where each record and key starts
         std::size_t postings = 0;   // gram lists
         std::size_t key_table = 0;  // the distinct keys, for keys inside a request
         std::size_t automaton = 0;  // counts once a very long request has built it

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,6 +94,12 @@ inline std::size_t length_size(std::size_t n) {
 }
 // Reads a text written after its length; moves `p` past it.
 inline std::string_view take_text(const char*& p) {
+    if (!(std::uint8_t(*p) & 0x80)) {  // the common case: a length below 128
+        const std::size_t n = std::uint8_t(*p++);
+        const std::string_view text(p, n);
+        p += n;
+        return text;
+    }
     std::size_t n = 0;
     int shift = 0;
     while (std::uint8_t(*p) & 0x80) {
@@ -130,11 +137,7 @@ public:
 private:
     static constexpr std::size_t kFirst = 64;
     static constexpr std::size_t kSegments = 40;
-    static std::size_t segment_of(std::size_t i) {
-        std::size_t k = 0;
-        for (std::size_t q = i / kFirst + 1; q > 1; q >>= 1) ++k;
-        return k;
-    }
+    static std::size_t segment_of(std::size_t i) { return std::size_t(std::bit_width(i / kFirst + 1)) - 1; }
     static std::size_t start_of(std::size_t k) { return kFirst * ((std::size_t(1) << k) - 1); }
     const T& at(std::size_t i) const {
         const std::size_t k = segment_of(i);
