@@ -577,6 +577,8 @@ struct Library::Index {
         const char* p = key_at[r];
         return take_text(p);
     }
+    void prefetch_key_place(std::uint32_t r) const { __builtin_prefetch(&key_at[r]); }
+    void prefetch_key(std::uint32_t r) const { __builtin_prefetch(key_at[r]); }
 
     TrackView view(std::size_t r) const {
         const char* p = record_at[r];
@@ -816,6 +818,10 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
     const std::size_t n = target_words.size();
     std::size_t least = 1;
     while (overlap_score(least, n) < kMinScore) ++least;
+    // The score of each count, worked out once: the division is slow next
+    // to everything else that a record costs.
+    std::vector<int> score_of(n + 1, 0);
+    for (std::size_t c = 1; c <= n; ++c) score_of[c] = overlap_score(c, n);
 
     struct Word {
         std::string_view text;
@@ -840,7 +846,28 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
     const std::size_t need = least - skipped_weight;
 
     const std::size_t records = index.size();
-    std::vector<Count> counts(records, 0);
+    // The counts live on between rankings of this thread, zero outside
+    // them: a big library is not cleared for every request, only the blocks
+    // of 512 records that this one touched, which the block bits mark.
+    constexpr std::size_t kBlockShift = 9;
+    thread_local std::vector<Count> count_buffer;
+    if (count_buffer.size() < records) count_buffer.resize(records, 0);
+    Count* const counts = count_buffer.data();
+    std::vector<std::uint64_t> blocks(((records >> kBlockShift) >> 6) + 1, 0);
+    struct Clear {
+        Count* counts;
+        std::size_t records;
+        const std::vector<std::uint64_t>& blocks;
+        ~Clear() {
+            for (std::size_t w = 0; w < blocks.size(); ++w)
+                for (std::uint64_t bits = blocks[w]; bits; bits &= bits - 1) {
+                    const std::size_t b = (w << 6) + std::size_t(std::countr_zero(bits));
+                    const std::size_t from = b << kBlockShift;
+                    std::memset(counts + from, 0, std::min(std::size_t(1) << kBlockShift, records - from) * sizeof(Count));
+                }
+        }
+    } clear{counts, records, blocks};
+
     std::vector<std::uint32_t> touched;
     std::size_t walked = 0;
     const std::size_t few = records / 32;
@@ -849,7 +876,10 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
         index.for_each_containing(
             words[w].text,
             [&](std::uint32_t r) {
-                if (counts[r] == 0 && walked < few) touched.push_back(r);
+                if (counts[r] == 0) {
+                    if (walked < few) touched.push_back(r);
+                    blocks[r >> (kBlockShift + 6)] |= std::uint64_t(1) << ((r >> kBlockShift) & 63);
+                }
                 counts[r] = Count(counts[r] + weight);
                 ++walked;
                 return true;
@@ -865,25 +895,31 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
         while (f < full.size() && full[f] < r) ++f;
         if (f < full.size() && full[f] == r) return;
         const std::size_t upper = std::min(n, std::size_t(counts[r]) + skipped_weight);
-        pending[std::size_t(overlap_score(upper, n))].push_back(r);
+        pending[std::size_t(score_of[upper])].push_back(r);
     };
     if (walked < few) {
         // Few hits: visit just those rather than the whole array.
         std::sort(touched.begin(), touched.end());
         for (std::uint32_t r : touched) bound(r);
     } else {
-        // Most counts are zero: skip them eight bytes at a time.
-        std::size_t r = 0;
+        // Only the blocks touched, and in them most counts are zero: skip
+        // those eight bytes at a time.
         constexpr std::size_t kPerWord = 8 / sizeof(Count);
-        for (; r + kPerWord <= records; r += kPerWord) {
-            std::uint64_t word;
-            std::memcpy(&word, counts.data() + r, 8);
-            if (word == 0) continue;
-            for (std::size_t i = r; i < r + kPerWord; ++i)
-                if (counts[i] != 0) bound(std::uint32_t(i));
-        }
-        for (; r < records; ++r)
-            if (counts[r] != 0) bound(std::uint32_t(r));
+        for (std::size_t w = 0; w < blocks.size(); ++w)
+            for (std::uint64_t bits = blocks[w]; bits; bits &= bits - 1) {
+                const std::size_t from = ((w << 6) + std::size_t(std::countr_zero(bits))) << kBlockShift;
+                const std::size_t to = std::min(from + (std::size_t(1) << kBlockShift), records);
+                std::size_t r = from;
+                for (; r + kPerWord <= to; r += kPerWord) {
+                    std::uint64_t word;
+                    std::memcpy(&word, counts + r, 8);
+                    if (word == 0) continue;
+                    for (std::size_t i = r; i < r + kPerWord; ++i)
+                        if (counts[i] != 0) bound(std::uint32_t(i));
+                }
+                for (; r < to; ++r)
+                    if (counts[r] != 0) bound(std::uint32_t(r));
+            }
     }
 
     auto exact_score = [&](std::uint32_t r) {
@@ -891,7 +927,7 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
         std::size_t count = 0;
         for (const Word& w : words)
             if (contains(key, w.text)) count += w.weight;
-        return count == 0 ? 0 : overlap_score(count, n);
+        return score_of[count];
     };
     std::array<std::vector<std::uint32_t>, kFullScore> settled;  // by exact score
     for (int score = kBestOverlapScore; score >= kMinScore; --score) {
@@ -904,6 +940,10 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
                 if (!picker.offer(done[d++], score)) return;
                 continue;
             }
+            // Two loads stand between a record and its key, each a likely
+            // cache miss in a big library: ask for them some records ahead.
+            if (o + 16 < open.size()) index.prefetch_key_place(open[o + 16]);
+            if (o + 8 < open.size()) index.prefetch_key(open[o + 8]);
             const std::uint32_t r = open[o++];
             const int exact = exact_score(r);
             if (exact == score) {
