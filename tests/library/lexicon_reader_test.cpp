@@ -2,6 +2,8 @@
 #include "library/db_readers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +71,10 @@ struct Reader {
     PathSet seen;
     LibrarySink sink{database, seen, {}};
     std::size_t read(const std::string& path) { return parse_lexicon(path, sink); }
-    const LibraryTrack* find(const std::string& path) const {
-        for (const auto& t : database.tracks())
-            if (t.path == path) return &t;
-        return nullptr;
+    std::optional<LibraryTrack> find(const std::string& path) const {
+        for (std::size_t i = 0; i < database.size(); ++i)
+            if (database.view(i).path == path) return database[i];
+        return std::nullopt;
     }
 };
 
