@@ -96,19 +96,8 @@ TrackView file_track_view(std::string_view path, std::string_view file_name, std
 }
 
 LibraryTrack track_from_file(const std::string& folder, const std::string& file_name) {
-    const std::string_view stem = stem_of(file_name);
-    LibraryTrack t;
-    const std::size_t split = stem.find(" - ");
-    if (split == std::string_view::npos) {
-        t.artist = "Unknown";
-        t.title = trim_unicode_space(stem);
-    } else {
-        t.artist = trim_unicode_space(stem.substr(0, split));
-        t.title = trim_unicode_space(stem.substr(split + 3));
-    }
-    t.path = join_path(folder, file_name);
-    t.search_key = clean_search_key(stem);
-    return t;
+    std::string key, artist, title;
+    return file_track_view(join_path(folder, file_name), file_name, key, artist, title).copy();
 }
 
 }  // namespace djv

@@ -20,16 +20,12 @@ struct LibrarySink {
     ProgressTick tick;  // may be empty
 
     // Appends the record unless its path is already known. True when added.
-    bool add(const LibraryTrack& track) {
-        if (!seen_paths.insert(track.path)) return false;
-        database.append(track);
-        return true;
-    }
     bool add(const TrackView& track) {
-        if (!seen_paths.insert(track.path)) return false;
-        database.append(track);
+        if (!claim(track.path)) return false;
+        append_claimed(track);
         return true;
     }
+    bool add(const LibraryTrack& t) { return add(TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key}); }
     bool knows(std::string_view path) const { return seen_paths.contains(path); }
 
     // The two halves of add, for readers that build a record only for a

@@ -547,7 +547,10 @@ struct Library::Index {
     // while a long read goes on, records in order; whoever reads the index
     // first waits for it to finish (sync). Appends and rankings come from
     // one thread at a time, as the library is not changed during a ranking.
-    std::uint32_t indexed = 0;  // records in the gram lists and the table
+    // Records in the gram lists and the table; written only by whoever
+    // indexes (the second thread, or sync once it has joined it), read by
+    // appends to see the backlog.
+    std::atomic<std::uint32_t> indexed{0};
     std::thread worker;
     std::mutex wake_mutex;
     std::condition_variable wake;
@@ -613,7 +616,7 @@ struct Library::Index {
         }
         const std::uint32_t n = std::uint32_t(record_at.size());
         published.store(n, std::memory_order_release);
-        if (n % 1024 == 0 && n - indexed_so_far() >= kWorkerBacklog) {
+        if (n % 1024 == 0 && n - indexed.load(std::memory_order_relaxed) >= kWorkerBacklog) {
             if (worker.joinable() && worker_done.load(std::memory_order_acquire)) worker.join();
             if (!worker.joinable()) start_worker();
         }
@@ -627,8 +630,6 @@ struct Library::Index {
         index_records(std::uint32_t(record_at.size()));
     }
 
-    std::uint32_t indexed_so_far() const { return indexed_atomic.load(std::memory_order_relaxed); }
-    std::atomic<std::uint32_t> indexed_atomic{0};
 
     void start_worker() {
         {
@@ -644,13 +645,14 @@ struct Library::Index {
             int idle = 0;
             for (;;) {
                 const std::uint32_t until = published.load(std::memory_order_acquire);
-                if (until > indexed) {
+                if (until > indexed.load(std::memory_order_relaxed)) {
                     index_records(until);
                     idle = 0;
                     continue;
                 }
                 std::unique_lock<std::mutex> lock(wake_mutex);
-                if (stop && published.load(std::memory_order_acquire) == indexed) return;
+                if (stop && published.load(std::memory_order_acquire) == indexed.load(std::memory_order_relaxed))
+                    return;
                 // Appends stopped without anyone asking for the index: leave
                 // the rest to the first use (sync joins this thread then).
                 if (++idle > 50) return;
@@ -672,7 +674,7 @@ struct Library::Index {
 
     void index_records(std::uint32_t until) {
         constexpr std::uint32_t kAhead = 8;  // keys whose table place is fetched ahead
-        for (std::uint32_t id = indexed; id < until; ++id) {
+        for (std::uint32_t id = indexed.load(std::memory_order_relaxed); id < until; ++id) {
             if (id + kAhead < until) table.prefetch(key(id + kAhead));
             const std::string_view key_text = key(id);
             table.add(key_text, id);
@@ -682,8 +684,7 @@ struct Library::Index {
                 if (i + 3 <= key_text.size()) post(gram_id(key_text.data() + i, 3), id);
             }
         }
-        indexed = until;
-        indexed_atomic.store(until, std::memory_order_relaxed);
+        indexed.store(until, std::memory_order_relaxed);
     }
 
     void post(long gram, std::uint32_t id) {
