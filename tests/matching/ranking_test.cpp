@@ -316,6 +316,69 @@ TEST(Differential, LargeLibraryIndexedBesideTheAppends) {
     EXPECT_EQ(compared, 120);
 }
 
+// Fewer distinct paths than a result holds: the lowest score is walked to
+// its very end, in several runs, in both ways of visiting the counts (the
+// records one rare word touched, and the blocks of a common one), with
+// records of score 100 among those of one word that must be left out.
+TEST(Differential, CrowdedPathsWalkTheLowestScoreToTheEnd) {
+    std::mt19937 rng(2718);
+    const std::vector<std::string> common = {"la", "na", "ri", "to", "mar", "ven"};
+    const std::vector<std::string> rare = {"zuko", "qwy", "vyxa", "jupo", "kef"};
+    auto syllable = [&] {
+        return rng() % 10 < 8 ? common[rng() % common.size()] : rare[rng() % rare.size()];
+    };
+    Library lib;
+    std::vector<LibraryTrack> plain;
+    for (int i = 0; i < 20000; ++i) {
+        std::string key;
+        for (int s = 0, n = 3 + int(rng() % 3); s < n; ++s) key += syllable();
+        LibraryTrack t = record(path_of(int(rng() % 12)), key);
+        lib.append(t);
+        plain.push_back(std::move(t));
+    }
+    int below_100 = 0;
+    for (int q = 0; q < 150; ++q) {
+        std::string request;
+        for (int w = 0, n = 1 + int(rng() % 6); w < n; ++w) {
+            const std::string word = q % 3 == 0 ? rare[rng() % rare.size()] : syllable();
+            request += word + " ";
+            if (rng() % 8 == 0) request += word + " ";  // a word twice
+        }
+        const Ranked fast = ranked(get_matches(lib, request));
+        ASSERT_EQ(fast, ranked(get_matches_linear(plain, request))) << request;
+        if (!fast.empty() && fast.back().second < 100) ++below_100;
+    }
+    EXPECT_GT(below_100, 50);
+}
+
+// The lowest score is walked in runs of records: however many records of
+// one path come first, the records after them are found, each once, with
+// the few that one rare word touches or the many of a common one.
+TEST(Ranking, LowestScoreFoundPastAnyNumberOfRecordsOfOnePath) {
+    for (int fillers : {0, 20000}) {
+        for (int same : {1, 255, 256, 257, 511, 512, 513, 700}) {
+            Library lib;
+            std::vector<LibraryTrack> plain;
+            auto add = [&](const LibraryTrack& t) {
+                lib.append(t);
+                plain.push_back(t);
+            };
+            for (int i = 0; i < fillers; ++i) add(record(path_of(100 + i), "qqqq"));
+            add(record("/full", "abc"));  // inside the request's key: 100
+            for (int i = 0; i < same; ++i) add(record("/same", "abcq"));
+            for (int i = 0; i < 30; ++i) add(record(path_of(i), "abcr"));
+            const std::string request = "abc zzz";
+            const Ranked fast = ranked(get_matches(lib, request));
+            ASSERT_EQ(fast, ranked(get_matches_linear(plain, request))) << fillers << " " << same;
+            ASSERT_EQ(fast.size(), 20u);
+            EXPECT_EQ(fast[0], (std::pair<std::string, int>{"/full", 100}));
+            EXPECT_EQ(fast[1], (std::pair<std::string, int>{"/same", 50}));
+            EXPECT_EQ(fast[2], (std::pair<std::string, int>{path_of(0), 50}));
+            EXPECT_EQ(fast[19], (std::pair<std::string, int>{path_of(17), 50}));
+        }
+    }
+}
+
 // A moved-from library is empty, not broken.
 TEST(LibraryStore, MovedFromLibraryIsEmpty) {
     Library a;
