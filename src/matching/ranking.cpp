@@ -808,7 +808,8 @@ namespace {
 // record's upper-bound score; records found lower wait in the bucket of
 // their exact score. The lowest score that the result reaches is walked in
 // library order and stops with the twentieth path, so most records of a
-// common word are never looked at.
+// common word are never looked at. Those counted once, the bulk of them,
+// are not even put in a bucket: their score is read off the counts.
 //
 // The largest lists skipped are those whose weights add up to less than the
 // least count that scores 40: a record reaching that count must appear on
