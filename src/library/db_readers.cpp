@@ -188,12 +188,13 @@ struct BusyWait {
     }
 };
 
-// Runs one query and fetches every row. `wrong_query` when the query does
-// not fit the database (no such table or column: the caller tries the next
-// form); `failed` when the database cannot be read, with the rows read
-// before the failure kept.
-QueryResult fetch_all(sqlite3* db, const char* sql, std::vector<Row>& rows, const BusyWait& wait) {
-    rows.clear();
+// Runs one query and hands each row to `on_row` as it comes, until that
+// gives false. `wrong_query` when the query does not fit the database (no
+// such table or column: the caller tries the next form, no row has been
+// handed over); `failed` when the database cannot be read, the rows before
+// the failure having been handed over.
+template <class OnRow>
+QueryResult for_each_row(sqlite3* db, const char* sql, const BusyWait& wait, OnRow&& on_row) {
     sqlite3_stmt* stmt = nullptr;
     for (;;) {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -207,18 +208,20 @@ QueryResult fetch_all(sqlite3* db, const char* sql, std::vector<Row>& rows, cons
         sqlite3_finalize(stmt);
         return QueryResult::wrong_query;
     }
+    bool any = false;
+    Row row;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc == SQLITE_ROW) {
-            Row row;
+            any = true;
             for (int i = 0; i < 5; ++i) row[static_cast<std::size_t>(i)] = read_cell(stmt, i);
-            rows.push_back(std::move(row));
+            if (!on_row(row)) break;
             continue;
         }
         // Locked before the first row: the same query once more. Later, a
         // fresh start would read rows twice; what came stays.
-        if (is_busy(rc) && rows.empty() && wait.again()) {
+        if (is_busy(rc) && !any && wait.again()) {
             sqlite3_reset(stmt);
             continue;
         }
@@ -281,21 +284,16 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         "SELECT artist, title, filePath, '' as bpm, '' as initialKey FROM tracks",
         "SELECT artist, title, location, bpm, key FROM Track WHERE archived = 0 AND incoming = 0",
     };
-    std::vector<Row> rows;
-    for (const char* sql : kQueries) {
-        if (fetch_all(db, sql, rows, wait) != QueryResult::wrong_query) break;
-    }
-    // Whatever came before a failure (a damaged page) is kept.
-    sqlite3_close(db);
-
+    // Rows are taken as they come, never held all at once: a library of a
+    // million tracks would otherwise sit in memory twice.
     std::size_t added = 0;
     unsigned counter = 0;
-    for (const Row& row : rows) {
+    auto take = [&](const Row& row) {
         maybe_tick(sink, counter);
         // A row without a file path ends the reading; what came before stays.
-        if (row[2].type == SQLITE_NULL) break;
+        if (row[2].type == SQLITE_NULL) return false;
         std::string path = clean_mac_path(cell_text(row[2], false));
-        if (sink.knows(path)) continue;
+        if (sink.knows(path)) return true;
         LibraryTrack t;
         t.artist = cell_text(row[0], false);
         t.title = cell_text(row[1], false);
@@ -304,7 +302,13 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         t.search_key = database_search_key(t.artist, t.title, path);
         t.path = std::move(path);
         if (sink.add(std::move(t))) ++added;
+        return true;
+    };
+    // Whatever came before a failure (a damaged page) is kept.
+    for (const char* sql : kQueries) {
+        if (for_each_row(db, sql, wait, take) != QueryResult::wrong_query) break;
     }
+    sqlite3_close(db);
     sink.database.complete_index();
     return added;
 }
