@@ -5,6 +5,10 @@
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -109,15 +113,29 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
         EXPECT_EQ(QString::fromStdString(*app->working_tracklist[static_cast<std::size_t>(r)].id()),
                   app->tree_model->row_at(r).id);
 
-    // Inspector on the numbered request: the four ranked alternatives.
+    // Inspector on the numbered request: the four ranked alternatives. The
+    // two files at 100 come in library order, which is the order in which
+    // the file system listed the folder.
+    std::vector<std::string> library_order;
+    for (std::size_t i = 0; i < app->database.size(); ++i)
+        library_order.emplace_back(app->database.view(i).path);
+    const auto place = [&](const char* name) {
+        const std::string path = QDir(music).filePath(name).toStdString();
+        return std::find(library_order.begin(), library_order.end(), path) - library_order.begin();
+    };
+    const bool plain_first =
+        place("Daft Punk - One More Time.mp3") < place("Daft Punk - One More Time (Radio Edit).mp3");
+    const QString first_title = plain_first ? "One More Time" : "One More Time (Radio Edit)";
+    const QString second_title = plain_first ? "One More Time (Radio Edit)" : "One More Time";
     select_row(1);
     EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - One More Time");
-    EXPECT_EQ(app->lbl_match_title->text(), "One More Time");
+    EXPECT_EQ(app->lbl_match_title->text(), first_title);
     EXPECT_EQ(app->lbl_match_artist->text(), "Daft Punk");
     EXPECT_EQ(label_colour(app->lbl_match_title), "#56d364");
     EXPECT_EQ(app->lbl_match_meta->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
     ASSERT_EQ(app->list_alts->count(), 4);
-    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Daft Punk - One More Time  [BPM: ]");
+    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Daft Punk - " + first_title + "  [BPM: ]");
+    EXPECT_EQ(app->list_alts->item(1)->text(), "[100%] Daft Punk - " + second_title + "  [BPM: ]");
     EXPECT_EQ(app->list_alts->item(2)->text(), "[99%] One More Time - Daft Punk Remix  [BPM: ]");
     EXPECT_EQ(app->list_alts->item(3)->text(), "[40%] Daft Punk - Around The World  [BPM: ]");
 
