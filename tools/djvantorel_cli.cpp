@@ -247,6 +247,9 @@ int run_match(const Arguments& args) {
             sources.push_back({option.substr(2), value});
     const std::string dnp_file = args.value("--dnp").value_or("");
     const std::string requests_file = args.value("--requests").value_or("");
+    // The first to read standard input would take all of it.
+    if (dnp_file == "-" && requests_file == "-")
+        throw UsageError("--dnp and --requests cannot both read standard input");
     const std::string gig_file = args.value("--gig").value_or("");
     const std::string m3u_file = args.value("--m3u").value_or("");
 

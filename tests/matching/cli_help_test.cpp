@@ -159,6 +159,8 @@ TEST(CliHelp, MistakesPointAtTheHelp) {
         {{"--version", "2"}, "--version takes no argument", "djvantorel-cli"},
         {{"match", "--requests", "r.txt", "--dnp", "a", "--dnp", "b"}, "--dnp given more than once", "djvantorel-cli match"},
         {{"copy", "--gig", "g.json", "G"}, "unexpected argument for copy: G", "djvantorel-cli copy"},
+        {{"match", "--requests", "-", "--dnp", "-"}, "--dnp and --requests cannot both read standard input",
+         "djvantorel-cli match"},
     };
     for (const SubcommandOptions& sub : kSubcommands) {
         const std::string help = std::string("djvantorel-cli ") + sub.name;
