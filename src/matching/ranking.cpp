@@ -597,23 +597,17 @@ struct Library::Index {
 
     void add(const TrackView& t) {
         char* key_out = nullptr;
-        const std::size_t key_size = length_size(t.search_key.size()) + t.search_key.size();
-        key_arena.allocate(key_size, key_out);
+        key_arena.allocate(stored_size(t.search_key), key_out);
         key_at.push_back(key_out);
-        key_out = put_length(key_out, t.search_key.size());
-        if (!t.search_key.empty()) std::memcpy(key_out, t.search_key.data(), t.search_key.size());
+        put_text(key_out, t.search_key);
 
         const std::string_view texts[] = {t.path, t.artist, t.title, t.bpm, t.key};
         std::size_t total = 0;
-        for (std::string_view text : texts) total += length_size(text.size()) + text.size();
+        for (std::string_view text : texts) total += stored_size(text);
         char* out = nullptr;
         arena.allocate(total, out);
         record_at.push_back(out);
-        for (std::string_view text : texts) {
-            out = put_length(out, text.size());
-            if (!text.empty()) std::memcpy(out, text.data(), text.size());
-            out += text.size();
-        }
+        for (std::string_view text : texts) out = put_text(out, text);
         const std::uint32_t n = std::uint32_t(record_at.size());
         published.store(n, std::memory_order_release);
         if (n % 1024 == 0 && n - indexed.load(std::memory_order_relaxed) >= kWorkerBacklog) {

@@ -92,6 +92,14 @@ inline std::size_t length_size(std::size_t n) {
     while (n >= 0x80) n >>= 7, ++bytes;
     return bytes;
 }
+// Bytes that put_text writes for `text`.
+inline std::size_t stored_size(std::string_view text) { return length_size(text.size()) + text.size(); }
+// Writes `text` after its length; gives the end of what was written.
+inline char* put_text(char* p, std::string_view text) {
+    p = put_length(p, text.size());
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
 // Reads a text written after its length; moves `p` past it.
 inline std::string_view take_text(const char*& p) {
     if (!(std::uint8_t(*p) & 0x80)) {  // the common case: a length below 128
@@ -185,9 +193,8 @@ public:
             if (slot.hash == h && text(slot.entry_plus1 - 1) == path) return false;
         }
         char* out = nullptr;
-        const std::uint64_t ref = arena_.allocate(length_size(path.size()) + path.size(), out);
-        out = put_length(out, path.size());
-        if (!path.empty()) std::memcpy(out, path.data(), path.size());
+        const std::uint64_t ref = arena_.allocate(stored_size(path), out);
+        put_text(out, path);
         entries_.push_back(ref);
         slots_[s] = Slot{h, std::uint32_t(entries_.size())};
         return true;
