@@ -25,7 +25,7 @@ struct LibrarySink {
         append_claimed(track);
         return true;
     }
-    bool add(const LibraryTrack& t) { return add(TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key}); }
+    bool add(const LibraryTrack& t) { return add(TrackView::of(t)); }
     bool knows(std::string_view path) const { return seen_paths.contains(path); }
 
     // The two halves of add, for readers that build a record only for a

@@ -1061,7 +1061,7 @@ Library::Library(Library&&) noexcept = default;
 Library& Library::operator=(Library&&) noexcept = default;
 
 void Library::append(const LibraryTrack& t) {
-    index_->add(TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key});
+    index_->add(TrackView::of(t));
 }
 void Library::append(const TrackView& t) { index_->add(t); }
 
