@@ -293,7 +293,7 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         // A row without a file path ends the reading; what came before stays.
         if (row[2].type == SQLITE_NULL) return false;
         std::string path = clean_mac_path(cell_text(row[2], false));
-        if (sink.knows(path)) return true;
+        if (!sink.claim(path)) return true;
         LibraryTrack t;
         t.artist = cell_text(row[0], false);
         t.title = cell_text(row[1], false);
@@ -301,7 +301,8 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         t.key = cell_text(row[4], true);
         t.search_key = database_search_key(t.artist, t.title, path);
         t.path = std::move(path);
-        if (sink.add(std::move(t))) ++added;
+        sink.append_claimed(TrackView::of(t));
+        ++added;
         return true;
     };
     // Whatever came before a failure (a damaged page) is kept.
