@@ -678,13 +678,8 @@ std::size_t parse_vdj(const std::string& xml_path, LibrarySink& sink) {
     std::vector<char> piece(std::size_t(1) << 20);
     for (;;) {
         const ssize_t got = ::read(fd, piece.data(), piece.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            sink.database.complete_index();
-            return reader.added();
-        }
-        if (got == 0 || !reader.feed(std::string_view(piece.data(), std::size_t(got)))) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || !reader.feed(std::string_view(piece.data(), std::size_t(got)))) break;
     }
     ::close(fd);
     return reader.finish();
