@@ -270,8 +270,8 @@ int run_match(const Arguments& args) {
         }
     }
 
-    const std::vector<std::string> dnp_keys =
-        dnp_file.empty() ? std::vector<std::string>{} : djv::dnp_keys_from_text(read_text(dnp_file, "do-not-play file"));
+    const djv::DnpList dnp_keys =
+        dnp_file.empty() ? djv::DnpList{} : djv::dnp_keys_from_text(read_text(dnp_file, "do-not-play file"));
 
     std::vector<djv::TracklistEntry> tracklist;
     const auto exists = [](const std::string& path) {

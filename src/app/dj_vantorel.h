@@ -6,6 +6,7 @@
 #include "app/core/endpoints.h"
 #include "app/core/records.h"
 #include "library/library_sink.h"
+#include "matching/intake.h"
 #include "matching/ranking.h"
 #include "platform/platform.h"
 
@@ -45,7 +46,7 @@ public:
     QMainWindow* root = nullptr;
     Library database;
     std::vector<TracklistEntry> working_tracklist;
-    std::vector<std::string> dnp_keys;
+    DnpList dnp_keys;
     std::unique_ptr<RunningProcess> audio_process;
     // The candidates listed in the inspector, line for line: the selected
     // entry's possible_matches (never changed after intake, so holding them

@@ -26,7 +26,7 @@ void DJVantorel::add_to_working_list(const std::string& original_text, bool redr
 void DJVantorel::update_dnp_list() {
     dnp_keys = dnp_keys_from_text(box_text(txt_dnp));
     platform_.dialogs->show_info(QStringLiteral("DNP"),
-                                 QStringLiteral("%1 blocked phrases registered.").arg(dnp_keys.size()));
+                                 QStringLiteral("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
 }
 
 }  // namespace djv

@@ -26,7 +26,7 @@ TEST(IsDnp, BothDirectionsAndEmptyList) {
     EXPECT_TRUE(is_dnp(keys, "love"));
     EXPECT_TRUE(is_dnp(keys, "ed"));
     EXPECT_FALSE(is_dnp(keys, "macarena"));
-    EXPECT_FALSE(is_dnp({}, "love"));
+    EXPECT_FALSE(is_dnp(Keys{}, "love"));
 }
 
 struct BoxCase {
@@ -36,7 +36,7 @@ struct BoxCase {
 
 class DnpRegistration : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(DnpRegistration, Registers) { EXPECT_EQ(dnp_keys_from_text(GetParam().box), GetParam().keys); }
+TEST_P(DnpRegistration, Registers) { EXPECT_EQ(dnp_keys_from_text(GetParam().box).keys, GetParam().keys); }
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, DnpRegistration,
@@ -49,6 +49,69 @@ INSTANTIATE_TEST_SUITE_P(
         // Whitespace around the box and around lines, CR line ends.
         BoxCase{"\n  Tainted Love  \r\n\u00e9\u00e9\u00e9\nCaf\u00e9\n", {"taintedlove", "caf"}}));
 
+struct SidesCase {
+    std::string text;
+    Keys keys;
+};
+
+class TwoSides : public ::testing::TestWithParam<SidesCase> {};
+
+TEST_P(TwoSides, KeysOfBothOrders) { EXPECT_EQ(two_sided_keys(GetParam().text), GetParam().keys); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TwoSides,
+    ::testing::Values(
+        SidesCase{"Tainted Love", {}}, SidesCase{"Baby Shark", {}}, SidesCase{"Stand by", {}},
+        SidesCase{"Los Del Rio - Macarena", {"losdelriomacarena", "macarenalosdelrio"}},
+        // The first separator from the left: a hyphen inside a name is none.
+        SidesCase{"Jay-Z - Empire State - Live", {"jayzempirestatelive", "empirestatelivejayz"}},
+        SidesCase{"Soft Cell -Tainted Love", {"socelltaintedlove", "taintedlovesocell"}},
+        SidesCase{"Tom\u2013Jerry", {"tomjerry", "jerrytom"}},
+        SidesCase{"Tom \u2014 Jerry", {"tomjerry", "jerrytom"}},
+        SidesCase{"Celebration BY Kool & The Gang", {"celebrationkoolthegang", "koolthegangcelebration"}},
+        SidesCase{"Celebration\u00a0by\u00a0Kool", {"celebrationkool", "koolcelebration"}},
+        // A join shorter than 2 characters is no key.
+        SidesCase{"a - !", {}}));
+
+struct OrderCase {
+    std::string dnp_box;
+    std::string request;
+    bool blocked;
+};
+
+class DnpBothOrders : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(DnpBothOrders, BlocksTheSongWrittenEitherWay) {
+    const Library lib = example_library();
+    const auto e = make_intake_entry(GetParam().request, lib, dnp_keys_from_text(GetParam().dnp_box));
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->type(), GetParam().blocked ? "dnp" : "track") << GetParam().request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DnpBothOrders,
+    ::testing::Values(
+        OrderCase{"Los Del Rio - Macarena", "Macarena - Los Del Rio", true},
+        OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Macarena", true},
+        OrderCase{"Kool & The Gang - Celebration", "Celebration by Kool & The Gang", true},
+        OrderCase{"Celebration by Kool & The Gang", "Kool & The Gang - Celebration", true},
+        // Numbering is left out of the sides on both ends, as intake leaves it out.
+        OrderCase{"3. Los Del Rio - Macarena", "07. Macarena \u2013 Los Del Rio", true},
+        OrderCase{"Soft Cell - Tainted Love\nIntro", "TAINTED LOVE \u2014 SOFT CELL (Extended)", true},
+        // Another song of the same artist stays playable.
+        OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Sevilla", false},
+        OrderCase{"Los Del Rio - Macarena", "Sevilla - Los Del Rio", false},
+        // Lines of one side behave as before.
+        OrderCase{"1. Macarena", "Los Del Rio - Macarena", false},
+        OrderCase{"Macarena", "Macarena - Los Del Rio", true}));
+
+TEST(DnpRegistration, CountsLinesNotKeys) {
+    const DnpList dnp = dnp_keys_from_text("Los Del Rio - Macarena\nTainted Love\n2. Kool & The Gang - Celebration");
+    EXPECT_EQ(dnp.keys, (Keys{"losdelriomacarena", "taintedlove", "2koolthegangcelebration"}));
+    EXPECT_EQ(dnp.side_keys, (Keys{"losdelriomacarena", "macarenalosdelrio", "koolthegangcelebration",
+                                   "celebrationkoolthegang"}));
+}
+
 TEST(Intake, BlankTextGivesNothing) {
     const Library lib = example_library();
     EXPECT_FALSE(make_intake_entry("", lib, {}).has_value());
@@ -59,7 +122,7 @@ TEST(Intake, BlankTextGivesNothing) {
 TEST(Intake, ShortKeyIsUnmatchedWithoutDnpTest) {
     const Library lib = example_library();
     for (const char* text : {"Intro", "12.", "A"}) {
-        const auto e = make_intake_entry(text, lib, {"taintedlove"});
+        const auto e = make_intake_entry(text, lib, dnp_keys_from_text("Tainted Love"));
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->json().dump(),
                   std::string(R"({"id":null,"type":"track","path":null,"artist":"","title":"","original":")") +
@@ -69,7 +132,7 @@ TEST(Intake, ShortKeyIsUnmatchedWithoutDnpTest) {
 
 TEST(Intake, BlockedBeforeRanking) {
     const Library lib = example_library();
-    const Keys dnp = dnp_keys_from_text("Tainted Love\n1. Macarena");
+    const DnpList dnp = dnp_keys_from_text("Tainted Love\n1. Macarena");
     for (const char* text : {"Soft Cell - Tainted Love (Extended)", "Love", "Ed", "Macarena"}) {
         const auto e = make_intake_entry(text, lib, dnp);
         ASSERT_TRUE(e.has_value());

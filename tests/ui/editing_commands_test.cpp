@@ -177,7 +177,7 @@ TEST_F(EditingCommands, DeleteAndBackspaceRemoveTheSelectedRows) {
 TEST_F(EditingCommands, ClearAsksFirstAndTouchesOnlyTheTracklist) {
     fill();
     app->txt_input->setPlainText("kept");
-    app->dnp_keys = {"macarena"};
+    app->dnp_keys = dnp_keys_from_text("Macarena");
     select({1});
     QTest::mouseClick(button("🗑️ Clear Entire Tracklist"), Qt::LeftButton);
     ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(EditingCommands, ClearAsksFirstAndTouchesOnlyTheTracklist) {
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
     EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
     EXPECT_EQ(app->txt_input->toPlainText(), "kept");
-    EXPECT_EQ(app->dnp_keys, std::vector<std::string>{"macarena"});
+    EXPECT_EQ(app->dnp_keys.keys, std::vector<std::string>{"macarena"});
 }
 
 TEST_F(EditingCommands, ManualLinkPutsTheRequestOnTheClipboardAndLinksTheChosenFile) {
