@@ -293,7 +293,10 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
         // A row without a file path ends the reading; what came before stays.
         if (row[2].type == SQLITE_NULL) return false;
         std::string path = clean_mac_path(cell_text(row[2], false));
-        if (!sink.claim(path)) return true;
+        if (!sink.claim(path)) {
+            sink.fill_known(path, cell_text(row[3], true), cell_text(row[4], true));
+            return true;
+        }
         LibraryTrack t;
         t.artist = cell_text(row[0], false);
         t.title = cell_text(row[1], false);
@@ -604,7 +607,10 @@ private:
             }
             bpm = std::move(*value);
         }
-        if (!sink_.claim(path)) return;
+        if (!sink_.claim(path)) {
+            sink_.fill_known(path, bpm, attribute(inner, "Key=\""));
+            return;
+        }
 
         TrackView t;
         t.artist = attribute(inner, "Author=\"");

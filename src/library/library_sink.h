@@ -5,6 +5,7 @@
 #include "matching/ranking.h"
 #include "matching/text_store.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,16 @@ struct LibrarySink {
     // new path: claim takes the path into the set (true when it was new),
     // and the record with that path must then be appended with
     // append_claimed.
-    bool claim(std::string_view path) { return seen_paths.insert(path); }
+    bool claim(std::string_view path) { return seen_paths.insert(path, std::uint32_t(database.size())); }
     void append_claimed(const TrackView& track) { database.append(track); }
+
+    // For a path the library holds already: its record takes the tempo and
+    // key it lacks from a database, whichever source came first.
+    void fill_known(std::string_view path, std::string_view bpm, std::string_view key) {
+        if (bpm.empty() && key.empty()) return;
+        const std::uint32_t* record = seen_paths.find(path);
+        if (record && *record < database.size()) database.fill_tempo_and_key(*record, bpm, key);
+    }
 };
 
 // "1,234,567" whatever the locale.

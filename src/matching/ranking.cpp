@@ -595,6 +595,22 @@ struct Library::Index {
         return v;
     }
 
+    // Writes the record's texts anew (their lengths change) and points the
+    // record at them; the indexing thread reads only keys, which stay.
+    void fill_tempo_and_key(std::size_t r, std::string_view bpm, std::string_view key) {
+        const TrackView old = view(r);
+        const std::string_view new_bpm = old.bpm.empty() ? bpm : old.bpm;
+        const std::string_view new_key = old.key.empty() ? key : old.key;
+        if (new_bpm.size() == old.bpm.size() && new_key.size() == old.key.size()) return;
+        const std::string_view texts[] = {old.path, old.artist, old.title, new_bpm, new_key};
+        std::size_t total = 0;
+        for (std::string_view text : texts) total += stored_size(text);
+        char* out = nullptr;
+        arena.allocate(total, out);
+        record_at.set(r, out);
+        for (std::string_view text : texts) out = put_text(out, text);
+    }
+
     void add(const TrackView& t) {
         char* key_out = nullptr;
         key_arena.allocate(stored_size(t.search_key), key_out);
@@ -1064,6 +1080,9 @@ void Library::append(const LibraryTrack& t) {
     index_->add(TrackView::of(t));
 }
 void Library::append(const TrackView& t) { index_->add(t); }
+void Library::fill_tempo_and_key(std::size_t i, std::string_view bpm, std::string_view key) {
+    index_->fill_tempo_and_key(i, bpm, key);
+}
 
 std::size_t Library::size() const { return index_ ? index_->size() : 0; }  // 0 once moved from
 TrackView Library::view(std::size_t i) const { return index_->view(i); }

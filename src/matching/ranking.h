@@ -42,6 +42,11 @@ public:
 
     void append(const LibraryTrack& track);
     void append(const TrackView& track);
+    // Gives record i the tempo and musical key it lacks: an empty tempo
+    // becomes `bpm`, an empty key becomes `key`. Everything else of the
+    // record, and its place, stay. Views of the record taken before stay
+    // valid (and show the old texts).
+    void fill_tempo_and_key(std::size_t i, std::string_view bpm, std::string_view key);
     std::size_t size() const;
     bool empty() const { return size() == 0; }
     TrackView view(std::size_t i) const;

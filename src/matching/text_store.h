@@ -128,6 +128,12 @@ class StableArray {
 public:
     std::size_t size() const { return size_; }
     const T& operator[](std::size_t i) const { return at(i); }
+    // Replaces element i: only from the appending thread, and only for
+    // elements that no other thread reads meanwhile.
+    void set(std::size_t i, const T& value) {
+        const std::size_t k = segment_of(i);
+        segments_[k][i - start_of(k)] = value;
+    }
 
     void push_back(const T& value) {
         const std::size_t k = segment_of(size_);
@@ -178,12 +184,15 @@ inline std::uint64_t text_hash(std::string_view s) {
     return h;
 }
 
-// A set of texts compared byte for byte: the paths already in the library.
-// Open addressing over 32-bit hashes and entry numbers, texts in an arena.
+// A set of texts compared byte for byte: the paths already in the library,
+// each with a number of its own (the library gives the record that holds
+// the path). Open addressing over 32-bit hashes and entry numbers, texts in
+// an arena.
 class PathSet {
 public:
-    // True when `path` was not in the set before.
-    bool insert(std::string_view path) {
+    // True when `path` was not in the set before; then it is kept with
+    // `value`, otherwise nothing changes.
+    bool insert(std::string_view path, std::uint32_t value = 0) {
         const std::uint32_t h = hash(path);
         if ((entries_.size() + 1) * 2 > slots_.size()) grow();
         std::size_t s = h & (slots_.size() - 1);
@@ -196,17 +205,20 @@ public:
         const std::uint64_t ref = arena_.allocate(stored_size(path), out);
         put_text(out, path);
         entries_.push_back(ref);
+        values_.push_back(value);
         slots_[s] = Slot{h, std::uint32_t(entries_.size())};
         return true;
     }
 
-    bool contains(std::string_view path) const {
-        if (slots_.empty()) return false;
+    bool contains(std::string_view path) const { return find(path) != nullptr; }
+    // The value kept with `path`, or null when the path is not in the set.
+    const std::uint32_t* find(std::string_view path) const {
+        if (slots_.empty()) return nullptr;
         const std::uint32_t h = hash(path);
         for (std::size_t s = h & (slots_.size() - 1);; s = (s + 1) & (slots_.size() - 1)) {
             const Slot slot = slots_[s];
-            if (slot.entry_plus1 == 0) return false;
-            if (slot.hash == h && text(slot.entry_plus1 - 1) == path) return true;
+            if (slot.entry_plus1 == 0) return nullptr;
+            if (slot.hash == h && text(slot.entry_plus1 - 1) == path) return &values_[slot.entry_plus1 - 1];
         }
     }
     std::size_t count(std::string_view path) const { return contains(path) ? 1 : 0; }
@@ -215,7 +227,7 @@ public:
 
     std::size_t heap_bytes() const {
         return arena_.heap_bytes() + entries_.capacity() * sizeof(std::uint64_t) +
-               slots_.capacity() * sizeof(Slot);
+               values_.capacity() * sizeof(std::uint32_t) + slots_.capacity() * sizeof(Slot);
     }
 
 private:
@@ -244,6 +256,7 @@ private:
 
     TextArena arena_;
     std::vector<std::uint64_t> entries_;
+    std::vector<std::uint32_t> values_;
     std::vector<Slot> slots_;
 };
 

@@ -191,7 +191,7 @@ TEST(Lexicon, NullFilePathEndsTheReading) {
     EXPECT_EQ(r.seen.size(), 1u);
 }
 
-TEST(Lexicon, KnownPathsAreSkipped) {
+TEST(Lexicon, KnownPathsAreNotAddedAgainButFillTheirTempo) {
     TempDir tmp;
     const std::string db = tmp.file("Lexicon.db");
     make_db(db, std::string(kTracksTable) +
@@ -201,8 +201,12 @@ TEST(Lexicon, KnownPathsAreSkipped) {
     Reader r;
     r.sink.add(LibraryTrack{"Unknown", "One", "/m/1.mp3", "", "", "one"});
     EXPECT_EQ(r.read(db), 1u);
-    EXPECT_EQ(r.database[0].bpm, "");  // the folder scan's record keeps its place
+    // The folder scan's record keeps its place and its texts, and takes the
+    // tempo it lacked; a later row of the same path changes nothing.
+    EXPECT_EQ(r.database[0].artist, "Unknown");
+    EXPECT_EQ(r.database[0].bpm, "120");
     EXPECT_EQ(r.find("/m/2.mp3")->artist, "B");
+    EXPECT_EQ(r.find("/m/2.mp3")->bpm, "121");
     EXPECT_EQ(r.read(db), 0u);  // a second reading adds nothing
 }
 
