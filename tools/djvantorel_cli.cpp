@@ -260,7 +260,12 @@ int run_match(const Arguments& args) {
         std::error_code ec;
         if (source.kind == "folder") {
             if (!std::filesystem::is_directory(source.path, ec)) throw IoError("not a folder: " + source.path);
-            djv::scan_folder_into(source.path, sink);
+            // Records carry absolute paths, as the window's folder picker and
+            // the databases give them: a relative folder would bring the same
+            // files in a second time beside a database that lists them.
+            const std::filesystem::path absolute = std::filesystem::absolute(source.path, ec).lexically_normal();
+            if (ec) throw IoError("not a folder: " + source.path);
+            djv::scan_folder_into(absolute.string(), sink);
         } else {
             // The readers themselves stop silently on bad content; a file
             // that cannot be opened at all is a mistake on the command line.

@@ -94,6 +94,27 @@ TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
                                    path("Music/Daft Punk - One More Time.mp3").toUtf8() + "\n");
 }
 
+TEST_F(CliMatch, ARelativeFolderGivesTheSameRecordsAsTheDatabaseThatListsThem) {
+    // VirtualDJ lists the files by absolute path; the folder, given relative
+    // to where the command runs, must name them the same way.
+    write("Music/Daft Punk - One More Time.mp3", "");
+    write("vdj.xml", "<Song FilePath=\"" + path("Music/Daft Punk - One More Time.mp3").toUtf8() +
+                         "\"><Tags Author=\"Daft Punk\" Title=\"One More Time\"/><Scan Bpm=\"0.5\" Key=\"6A\"/></Song>\n");
+    for (const char* folder : {"Music", "./Music/", "Music/../Music"}) {
+        const CliRun r = run_cli({"match", "--folder", folder, "--vdj", "vdj.xml", "--requests", "-", "--gig", "gig.json"},
+                                 "Daft Punk - One More Time\n", dir.path());
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "1\t✔ 100% MATCH\tDaft Punk - One More Time\t" +
+                             path("Music/Daft Punk - One More Time.mp3").toStdString() + "\n")
+            << folder;
+        const QByteArray gig = read("gig.json");
+        const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
+        ASSERT_TRUE(entries && entries->size() == 1u);
+        EXPECT_EQ((*entries)[0].possible_matches().size(), 1u) << folder;
+        EXPECT_EQ((*entries)[0].text_or_empty("key"), "6A") << folder;
+    }
+}
+
 TEST_F(CliMatch, BadUsageAndUnreadableFilesExitWithTwo) {
     write("req.txt", "Song\n");
     const QStringList cases[] = {

@@ -16,8 +16,10 @@ struct CliRun {
     std::string err;
 };
 
-inline CliRun run_cli(const QStringList& args, const std::string& input = std::string()) {
+inline CliRun run_cli(const QStringList& args, const std::string& input = std::string(),
+                      const QString& working_dir = QString()) {
     QProcess p;
+    if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
     p.start(QString::fromUtf8(DJV_CLI_PATH), args);
     EXPECT_TRUE(p.waitForStarted(10000));
     p.write(input.data(), qint64(input.size()));
