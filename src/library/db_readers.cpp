@@ -1,6 +1,7 @@
 #include "library/db_readers.h"
 
 #include "library/clean_mac_path.h"
+#include "library/html_decode.h"
 #include "matching/search_key.h"
 
 #include <fcntl.h>
@@ -489,6 +490,15 @@ std::string_view attribute(std::string_view inner, std::string_view name_with_qu
     }
 }
 
+// An attribute value as VirtualDJ wrote it, its character references
+// decoded once, the way the stored path's are ("&amp;amp;" is "&amp;").
+// Most values hold no "&" and are taken as they stand, without a copy.
+std::string_view decoded(std::string_view value, std::string& storage) {
+    if (value.find('&') == std::string_view::npos) return value;
+    storage = decode_html_references(value);
+    return storage;
+}
+
 }  // namespace
 
 namespace {
@@ -595,7 +605,8 @@ private:
         maybe_tick(sink_, counter_);
         const std::string path = clean_mac_path(stored_path);
         std::string bpm;
-        const std::string_view tempo = attribute(inner, "Bpm=\"");
+        std::string tempo_text;
+        const std::string_view tempo = decoded(attribute(inner, "Bpm=\""), tempo_text);
         if (!tempo.empty()) {
             auto value = vdj_tempo_text(tempo);
             if (!value) {
@@ -612,11 +623,12 @@ private:
             return;
         }
 
+        std::string artist, title, key;
         TrackView t;
-        t.artist = attribute(inner, "Author=\"");
-        t.title = attribute(inner, "Title=\"");
+        t.artist = decoded(attribute(inner, "Author=\""), artist);
+        t.title = decoded(attribute(inner, "Title=\""), title);
         t.bpm = bpm;
-        t.key = attribute(inner, "Key=\"");
+        t.key = decoded(attribute(inner, "Key=\""), key);
         const std::string search_key = database_search_key(t.artist, t.title, path);
         t.search_key = search_key;
         t.path = path;

@@ -134,7 +134,7 @@ TEST(VirtualDj, AttributesAreFoundAsText) {
         "<Song FilePath=\"/m/1.mp3\"><Tags Author=\"\" AltAuthor=\"Alt\" Title=\"T\"/></Song>"
         // The first tempo in text order wins, whichever element holds it.
         "<Song FilePath=\"/m/2.mp3\"><Scan AltBpm=\"0.5\" Bpm=\"0.46875\"/></Song>"
-        // Character references stay as they are.
+        // A character reference is read as the character it stands for.
         "<Song FilePath=\"/m/3.mp3\"><Tags Author=\"Simon &amp; Garfunkel\" Title=\"The Boxer\"/></Song>"
         // Line breaks inside a song are part of it; a value may hold any non-quote.
         "<Song FilePath=\"/m/4.mp3\">\n<Tags\nTitle=\"a > b\nc\"\n/>\n</Song>";
@@ -142,10 +142,59 @@ TEST(VirtualDj, AttributesAreFoundAsText) {
     EXPECT_EQ(r.database[0].artist, "Alt");
     EXPECT_EQ(r.database[0].title, "T");
     EXPECT_EQ(r.database[1].bpm, "120");
-    EXPECT_EQ(r.database[2].artist, "Simon &amp; Garfunkel");
-    EXPECT_EQ(r.database[2].search_key, "simonampgarfunkeltheboxer");
+    EXPECT_EQ(r.database[2].artist, "Simon & Garfunkel");
+    EXPECT_EQ(r.database[2].search_key, database_search_key("Simon & Garfunkel", "The Boxer", "/m/3.mp3"));
     EXPECT_EQ(r.database[3].title, "a > b\nc");
     EXPECT_EQ(r.database[3].artist, "");
+}
+
+// VirtualDJ writes its attribute values as XML: "&", quotes and, in some
+// versions, the apostrophe as character references. Older versions keep
+// artist and title in <Display>, newer ones in <Tags>.
+TEST(VirtualDj, CharacterReferencesAreReadAsTheirCharacters) {
+    Reader r;
+    const std::string text = database(
+        " <Song FilePath=\"C:\\Music\\Sargon&apos;s Birth.mp3\" FileSize=\"9113600\">\r\n"
+        "  <Display Author=\"O&apos;Nel &amp; Co\" Title=\"Sargon&apos;s Birth\" Genre=\"R&amp;B\" />\r\n"
+        "  <FAME Key=\"C&#x23;m\" />\r\n"
+        " </Song>\r\n" +
+        tags_song("/Users/dj/Music/05 - Marvin Gaye &amp; Tammi Terrell - Ain&#x27;t No Mountain High Enough.mp3",
+                  "Marvin Gaye &amp; Tammi Terrell", "Ain&#x27;t No Mountain High Enough", "1&#50;8", "8&#65;") +
+        tags_song("/m/3.mp3", "&lt;Unknown&gt;", "&quot;Heroes&quot; &#8212; Live &#X2014;", "", "") +
+        // Decoded once: a reference to "&amp;" gives "&amp;", and an "&" that
+        // starts no reference stays.
+        tags_song("/m/4.mp3", "Tom & Jerry &amp;amp; AT&T", "&#38;amp;", "", ""));
+    ASSERT_EQ(r.read(text), 4u);
+
+    EXPECT_EQ(r.database[0].path, "C:\\Music\\Sargon's Birth.mp3");
+    EXPECT_EQ(r.database[0].artist, "O'Nel & Co");
+    EXPECT_EQ(r.database[0].title, "Sargon's Birth");
+    EXPECT_EQ(r.database[0].key, "C#m");
+
+    EXPECT_EQ(r.database[1].artist, "Marvin Gaye & Tammi Terrell");
+    EXPECT_EQ(r.database[1].title, "Ain't No Mountain High Enough");
+    EXPECT_EQ(r.database[1].bpm, "128");
+    EXPECT_EQ(r.database[1].key, "8A");
+    EXPECT_EQ(r.database[1].search_key,
+              database_search_key("Marvin Gaye & Tammi Terrell", "Ain't No Mountain High Enough", ""));
+
+    EXPECT_EQ(r.database[2].artist, "<Unknown>");
+    EXPECT_EQ(r.database[2].title, "\"Heroes\" \xE2\x80\x94 Live \xE2\x80\x94");
+
+    EXPECT_EQ(r.database[3].artist, "Tom & Jerry &amp; AT&T");
+    EXPECT_EQ(r.database[3].title, "&amp;");
+}
+
+// Attribute values and the stored path are decoded alike, so a file's
+// name and its title never disagree about a reference, well-formed XML or not.
+TEST(VirtualDj, ValuesDecodeAsThePathDoes) {
+    for (const std::string value : {"Caf&eacute; del Mar", "A &#0; B &#xD800; C &#1114112;", "&#150; &amp", "&unknown;"}) {
+        Reader r;
+        ASSERT_EQ(r.read(database(tags_song("/m/" + value, value, value, "", ""))), 1u) << value;
+        const std::string decoded_path = r.database[0].path;
+        EXPECT_EQ("/m/" + std::string(r.database[0].artist), decoded_path) << value;
+        EXPECT_EQ("/m/" + std::string(r.database[0].title), decoded_path) << value;
+    }
 }
 
 TEST(VirtualDj, SongsThatAreNotFound) {
