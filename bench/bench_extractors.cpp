@@ -50,6 +50,29 @@ void BM_YouTubeTitlesNeverClosed(benchmark::State& s) {
     run(s, repeat("\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"abc"), youtube);
 }
 void BM_YouTubeLockupsNeverClosed(benchmark::State& s) { run(s, repeat("\"lockupViewModel\":{\"a\":["), youtube); }
+void BM_YouTubeLockupsIndentedNeverClosed(benchmark::State& s) {
+    run(s,
+        repeat("\"lockupViewModel\" : {\n  \"metadata\" : {\n    \"lockupMetadataViewModel\" : {\n"
+               "      \"title\" : {\"content\" : \"x\"},\n      \"rows\" : [\n"),
+        youtube);
+}
+// Lockups that deepen slowly: a reader that started again at every lockup
+// inside one that failed would read each stretch of the page hundreds of times.
+void BM_YouTubeLockupsLongNeverClosed(benchmark::State& s) {
+    run(s,
+        repeat("{\"lockupViewModel\":{\"contentType\":\"LOCKUP_CONTENT_TYPE_VIDEO\",\"pad\":\"" + std::string(4000, 'p') +
+               "\",\"items\":["),
+        youtube);
+}
+// Well-formed lockups, laid out with indentation as pages and tools write them.
+void BM_YouTubeLockupsIndented(benchmark::State& s) {
+    run(s,
+        repeat("{\n  \"lockupViewModel\": {\n    \"contentImage\": {\"thumbnailViewModel\": {\"overlays\": [{\"text\": \"3:40\"}]}},\n"
+               "    \"metadata\": {\n      \"lockupMetadataViewModel\": {\n        \"title\": {\n"
+               "          \"content\": \"Artist - Song \\u0026 More\"\n        }\n      }\n    },\n"
+               "    \"contentId\": \"abc\",\n    \"contentType\": \"LOCKUP_CONTENT_TYPE_VIDEO\"\n  }\n},\n"),
+        youtube);
+}
 void BM_WebAngleBrackets(benchmark::State& s) { run(s, std::string(kSize, '<'), web); }
 void BM_WebJsonLdNeverClosed(benchmark::State& s) {
     run(s, repeat("<script type=\"application/ld+json\">{\"track\":["), web);
@@ -81,6 +104,9 @@ BENCHMARK(BM_YouTubeRealShape)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YouTubeKeysWithoutTitles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YouTubeTitlesNeverClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_YouTubeLockupsNeverClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YouTubeLockupsIndentedNeverClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YouTubeLockupsLongNeverClosed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YouTubeLockupsIndented)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebAngleBrackets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebJsonLdNeverClosed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WebEmptyOpenGraph)->Unit(benchmark::kMillisecond);

@@ -75,6 +75,70 @@ TEST(YouTubePage, LockupItemsWhenThePageHasNoRenderers) {
     EXPECT_TRUE(extract_youtube_titles("{\"lockupViewModel\":{\"metadata\":{\"lockupMetadataViewModel\":{\"title\":{\"content\":\"X").empty());
 }
 
+// The lockups are data: JSON gives their members no order, and a page may
+// write them out with indentation.
+TEST(YouTubePage, LockupMembersInAnyOrderAndLaidOutAnyWay) {
+    // "metadata" before "title", the content type first.
+    const std::string metadata_first =
+        R"({"lockupViewModel":{"contentType":"LOCKUP_CONTENT_TYPE_VIDEO","metadata":{"lockupMetadataViewModel":{)"
+        R"("metadata":{"contentMetadataViewModel":{"metadataRows":[{"metadataParts":[{"text":{"content":"Channel"}}]}]}},)"
+        R"("title":{"content":"Metadata First"}}},"contentId":"a"}})";
+    // As a pretty-printer lays it out, with a menu whose items have titles
+    // of their own and a content type inside another member.
+    const std::string indented = R"([
+  {
+    "lockupViewModel": {
+      "contentImage": {
+        "thumbnailViewModel": {
+          "overlays": []
+        }
+      },
+      "metadata": {
+        "lockupMetadataViewModel": {
+          "menuButton": {
+            "title": {
+              "content": "Add to queue"
+            }
+          },
+          "title": {
+            "content": "Cartoon, J\u00e9ja - On \u0026 On \"Lyrics\" \u0027Live\u0027"
+          }
+        }
+      },
+      "contentId": "b",
+      "rendererContext": {
+        "contentType": "LOCKUP_CONTENT_TYPE_PLAYLIST"
+      },
+      "contentType": "LOCKUP_CONTENT_TYPE_VIDEO"
+    }
+  },
+  {
+    "lockupViewModel" :
+    {
+      "contentType" : "LOCKUP_CONTENT_TYPE_PLAYLIST",
+      "metadata" : { "lockupMetadataViewModel" : { "title" : { "content" : "A Playlist" } } }
+    }
+  },
+  {
+    "lockupViewModel":	{
+      "rendererContext": {"contentType": "LOCKUP_CONTENT_TYPE_VIDEO"},
+      "metadata": {"lockupMetadataViewModel": {"title": {"content": "No Type Of Its Own"}}}
+    }
+  },
+  {
+    "lockupViewModel": {
+      "contentType": "LOCKUP_CONTENT_TYPE_VIDEO",
+      "metadata": {"title": {"content": "Not The Lockup Title"}, "lockupMetadataViewModel": {"title": ["x"]}}
+    }
+  })" "\r\n" R"(  ,{"lockupViewModel" :{"metadata":{"lockupMetadataViewModel":{"title":{"content":"Last"}}},)" "\r\n"
+        R"(    "contentType":"LOCKUP_CONTENT_TYPE_VIDEO"}}
+])";
+    EXPECT_EQ(extract_youtube_titles("var ytInitialData = {\"contents\":[" + metadata_first + "]};"),
+              std::vector<std::string>{"Metadata First"});
+    EXPECT_EQ(extract_youtube_titles(indented),
+              (std::vector<std::string>{"Cartoon, J\\u00e9ja - On & On \"Lyrics\" 'Live'", "Last"}));
+}
+
 TEST(YouTubePage, HostilePagesEndQuickly) {
     std::string keys;
     while (keys.size() < 5'000'000) keys += "\"playlistVideoRenderer\":{\"videoId\":\"aaaaaaaaaaa\",\"x\":\"" + std::string(450, 'y') + "\"},";
@@ -87,6 +151,19 @@ TEST(YouTubePage, HostilePagesEndQuickly) {
     std::string open_titles;
     while (open_titles.size() < 5'000'000) open_titles += "\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"abc";
     EXPECT_TRUE(extract_youtube_titles(open_titles).empty());
+    // Lockups that never close, each inside the last: laid out with
+    // indentation, and long ones whose nesting deepens slowly. Each is read
+    // about once, not again from every lockup inside it.
+    std::string indented_lockups;
+    while (indented_lockups.size() < 5'000'000)
+        indented_lockups += "\"lockupViewModel\" : {\n  \"metadata\" : {\n    \"lockupMetadataViewModel\" : {\n"
+                            "      \"title\" : {\"content\" : \"x\"},\n      \"rows\" : [\n";
+    EXPECT_TRUE(extract_youtube_titles(indented_lockups).empty());
+    std::string long_lockups;
+    while (long_lockups.size() < 5'000'000)
+        long_lockups += "{\"lockupViewModel\":{\"contentType\":\"LOCKUP_CONTENT_TYPE_VIDEO\",\"pad\":\"" +
+                        std::string(4000, 'p') + "\",\"items\":[";
+    EXPECT_TRUE(extract_youtube_titles(long_lockups).empty());
 }
 
 }  // namespace
