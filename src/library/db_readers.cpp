@@ -618,12 +618,12 @@ private:
             }
             bpm = std::move(*value);
         }
+        std::string artist, title, key;
         if (!sink_.claim(path)) {
-            sink_.fill_known(path, bpm, attribute(inner, "Key=\""));
+            sink_.fill_known(path, bpm, decoded(attribute(inner, "Key=\""), key));
             return;
         }
 
-        std::string artist, title, key;
         TrackView t;
         t.artist = decoded(attribute(inner, "Author=\""), artist);
         t.title = decoded(attribute(inner, "Title=\""), title);

@@ -30,7 +30,7 @@ struct Sources {
         // VirtualDJ knows the first file (tempo and key) and a file of its own.
         vdj_text = "<VirtualDJ_Database Version=\"2024\">\n"
                    "<Song FilePath=\"" + music + "/Daft Punk - One More Time.mp3\"><Tags Author=\"DP\" Title=\"OMT\" />"
-                   "<Scan Bpm=\"0.491803\" Key=\"6A\" /></Song>\n"
+                   "<Scan Bpm=\"0.491803\" Key=\"F&#x23;m\" /></Song>\n"
                    "<Song FilePath=\"/elsewhere/Waves.mp3\"><Tags Author=\"Mr. Probz\" Title=\"Waves\" Bpm=\"90\" /></Song>\n"
                    "</VirtualDJ_Database>\n";
         // Lexicon knows the second file with a key only, and the first with
@@ -76,7 +76,7 @@ TEST(SourceOrder, EveryOrderGivesTheSameTempoAndKey) {
         // either way the record has one.
         const bool vdj_before_lexicon = o != 3;
         EXPECT_EQ(by_path(l.database, omt, &LibraryTrack::bpm), vdj_before_lexicon ? "122" : "61.0") << "order " << o;
-        EXPECT_EQ(by_path(l.database, omt, &LibraryTrack::key), "6A") << "order " << o;
+        EXPECT_EQ(by_path(l.database, omt, &LibraryTrack::key), "F#m") << "order " << o;
         EXPECT_EQ(by_path(l.database, robyn, &LibraryTrack::bpm), "") << "order " << o;
         EXPECT_EQ(by_path(l.database, robyn, &LibraryTrack::key), "5B") << "order " << o;
         EXPECT_EQ(by_path(l.database, s.music + "/Go.mp3", &LibraryTrack::key), "") << "order " << o;
@@ -103,7 +103,7 @@ TEST(SourceOrder, FillingKeepsEverythingElseAndThePlace) {
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].track.path, s.music + "/Daft Punk - One More Time.mp3");
     EXPECT_EQ(found[0].track.bpm, "122");
-    EXPECT_EQ(found[0].track.key, "6A");
+    EXPECT_EQ(found[0].track.key, "F#m");
 }
 
 }  // namespace
