@@ -73,15 +73,39 @@ void DJVantorel::search_custom_source() {
     platform_.clipboard->set_text(clean_req);
     process_pending_events();
 
-    if (template_has_query(url_template)) {
-        platform_.desktop->open_url(QString::fromStdString(search_address(url_template, clean_req.toStdString())));
+    // A template from an older settings file may be no web address at all
+    // ("bpmsupreme.com/search"); it is not handed to the desktop, which
+    // would take it for a file or do nothing.
+    const bool has_query = template_has_query(url_template);
+    const QString address = QString::fromStdString(has_query ? search_address(url_template, clean_req.toStdString())
+                                                             : url_template);
+    if (!is_web_address(url_template)) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Source Not Opened"),
+            QStringLiteral("The search URL of %1 is not a web address:\n%2\n\nIt must start with http:// or "
+                           "https://. Change it with \"⚙️ Edit Online Sources\".\n\n'%3' has been COPIED to your "
+                           "clipboard.")
+                .arg(source_name, QString::fromStdString(url_template), clean_req));
         return;
     }
-    platform_.desktop->open_url(QString::fromStdString(url_template));
+    if (!platform_.desktop->open_url(address)) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Source Not Opened"),
+            QStringLiteral("Your web browser could not be started for %1:\n%2\n\n'%3' has been COPIED to your "
+                           "clipboard.")
+                .arg(source_name, address, clean_req));
+        return;
+    }
+    if (has_query) return;
+#ifdef Q_OS_MACOS
+    const QString paste_chord = QStringLiteral("Cmd + V");
+#else
+    const QString paste_chord = QStringLiteral("Ctrl + V");
+#endif
     platform_.dialogs->show_info(QStringLiteral("Source Opened"),
                                  QStringLiteral("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
-                                                "Just click their search bar and Paste (Cmd + V).")
-                                     .arg(source_name, clean_req));
+                                                "Just click their search bar and Paste (%3).")
+                                     .arg(source_name, clean_req, paste_chord));
 }
 
 namespace {

@@ -80,6 +80,25 @@ void SourcesEditor::add_source() {
                        "Example: https://www.youtube.com/results?search_query={q}"),
         false, this);
     if (!url || url->isEmpty()) return;
+    // A template the search cannot use would only fail later, at the gig,
+    // with the DJ wondering why no page came up.
+    switch (source_template_problem(url->toStdString())) {
+    case TemplateProblem::not_web_address:
+        dialogs.show_warning(QStringLiteral("Source URL"),
+                             QStringLiteral("\"%1\" is not a web address.\n\nThe search URL must start with "
+                                            "http:// or https://, for example:\n"
+                                            "https://www.youtube.com/results?search_query={q}")
+                                 .arg(*url));
+        return;
+    case TemplateProblem::no_query_mark:
+        dialogs.show_warning(QStringLiteral("Source URL"),
+                             QStringLiteral("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
+                                            "for example:\nhttps://www.youtube.com/results?search_query={q}")
+                                 .arg(*url));
+        return;
+    case TemplateProblem::none:
+        break;
+    }
 
     ordered_json& settings = app_.settings;
     if (!settings.contains(kCustomSources) || !settings[kCustomSources].is_object())

@@ -151,7 +151,7 @@ TEST_F(ToolCommands, SearchCopiesTheCleanRequestAndOpensTheSourceAddress) {
     EXPECT_EQ(dialogs->shown[0].title, "Source Opened");
     EXPECT_EQ(dialogs->shown[0].message,
               "Opened Direct Music Service.\n\n'Shout' has been COPIED to your clipboard!\n\n"
-              "Just click their search bar and Paste (Cmd + V).");
+              "Just click their search bar and Paste (Ctrl + V).");
 
     // No sources at all: nothing happens and nothing is shown.
     app->settings["custom_sources"] = ordered_json::object();
@@ -162,6 +162,88 @@ TEST_F(ToolCommands, SearchCopiesTheCleanRequestAndOpensTheSourceAddress) {
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(app->platform().clipboard->text(), "unchanged");
     EXPECT_EQ(browser.urls.size(), 2);
+}
+
+TEST_F(ToolCommands, SearchSaysSoWhenNoPageWasOpened) {
+    app->add_to_working_list("02. Dreams", false);
+    app->redraw_treeview();
+    select(0);
+
+    // A template kept from before the editor checked them: not a web address.
+    app->settings["custom_sources"]["BPM Supreme"] = "bpmsupreme.com/search";
+    app->update_source_combo();
+    app->source_combo->setCurrentText("BPM Supreme");
+    QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
+    EXPECT_TRUE(browser.urls.isEmpty());
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+    EXPECT_EQ(dialogs->shown[0].title, "Source Not Opened");
+    EXPECT_EQ(dialogs->shown[0].message,
+              "The search URL of BPM Supreme is not a web address:\nbpmsupreme.com/search\n\nIt must start with "
+              "http:// or https://. Change it with \"⚙️ Edit Online Sources\".\n\n'Dreams' has been COPIED to your "
+              "clipboard.");
+    EXPECT_EQ(app->platform().clipboard->text(), "Dreams");
+
+    // No browser to take the address: the desktop refuses it.
+    QDesktopServices::unsetUrlHandler("https");
+    tools();
+    const QByteArray old_browser = qgetenv("BROWSER");
+    qunsetenv("BROWSER");
+    for (const char* source : {"YouTube", "Direct Music Service"}) {
+        app->source_combo->setCurrentText(source);
+        dialogs->shown.clear();
+        QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
+        ASSERT_EQ(dialogs->shown.size(), 1u) << source;
+        EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+        EXPECT_EQ(dialogs->shown[0].title, "Source Not Opened");
+        EXPECT_TRUE(dialogs->shown[0].message.startsWith(
+            QStringLiteral("Your web browser could not be started for %1:\nhttps://").arg(source)))
+            << dialogs->shown[0].message.toStdString();
+    }
+    if (!old_browser.isNull()) qputenv("BROWSER", old_browser);
+}
+
+TEST_F(ToolCommands, SourcesEditorRefusesTemplatesTheSearchCannotUse) {
+    SourcesEditor* editor = app->edit_sources_dialog();
+    const auto press_add = [&]() {
+        for (QPushButton* b : editor->findChildren<QPushButton*>())
+            if (button_label(b) == "➕ Add Source") QTest::mouseClick(b, Qt::LeftButton);
+    };
+    struct Case {
+        QString url;
+        QString why;  // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {"bpmsupreme.com/search", "is not a web address"},
+        {"www.bpmsupreme.com/search?q={q}", "is not a web address"},
+        {"ftp://pool.test/{q}", "is not a web address"},
+        {"javascript:alert({q})", "is not a web address"},
+        {"https:///search?q={q}", "is not a web address"},
+        {"https://www.bpmsupreme.com/search", "has no {q}"},
+        {"HTTPS://pool.test/find?q={q}", ""},
+        {"http://pool.test/{q}", ""},
+    };
+    const std::size_t before = app->settings["custom_sources"].size();
+    std::size_t added = 0;
+    for (const Case& c : cases) {
+        dialogs->shown.clear();
+        dialogs->string_answers = {QStringLiteral("Pool %1").arg(added + 1), c.url};
+        press_add();
+        if (c.why.isEmpty()) {
+            ++added;
+            EXPECT_EQ(dialogs->shown.size(), 2u) << c.url.toStdString();
+        } else {
+            ASSERT_EQ(dialogs->shown.size(), 3u) << c.url.toStdString();
+            EXPECT_EQ(dialogs->shown[2].kind, DialogKind::warning);
+            EXPECT_EQ(dialogs->shown[2].title, "Source URL");
+            EXPECT_TRUE(dialogs->shown[2].message.startsWith("\"" + c.url + "\" " + c.why))
+                << dialogs->shown[2].message.toStdString();
+        }
+        EXPECT_EQ(app->settings["custom_sources"].size(), before + added) << c.url.toStdString();
+        EXPECT_EQ(editor->list()->count(), int(before + added));
+    }
+    EXPECT_FALSE(read_all(app->settings_file).contains("bpmsupreme"));
+    editor->close();
 }
 
 TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {

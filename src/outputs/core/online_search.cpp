@@ -29,6 +29,29 @@ std::string percent_encode_keep_slash(std::string_view text) {
 
 bool template_has_query(std::string_view url_template) { return url_template.find(kQueryMark) != std::string_view::npos; }
 
+bool is_web_address(std::string_view address) {
+    const auto starts_with_nocase = [&](std::string_view prefix) {
+        if (address.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = address[i];
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    std::size_t host = 0;
+    if (starts_with_nocase("https://")) host = 8;
+    else if (starts_with_nocase("http://")) host = 7;
+    else return false;
+    return host < address.size() && address[host] != '/' && address[host] != '?' && address[host] != '#';
+}
+
+TemplateProblem source_template_problem(std::string_view url_template) {
+    if (!is_web_address(url_template)) return TemplateProblem::not_web_address;
+    if (!template_has_query(url_template)) return TemplateProblem::no_query_mark;
+    return TemplateProblem::none;
+}
+
 std::string search_address(std::string_view url_template, std::string_view search_text) {
     const std::string encoded = percent_encode_keep_slash(search_text);
     std::string out;

@@ -24,6 +24,15 @@ inline constexpr std::string_view kQueryMark = "{q}";
 
 bool template_has_query(std::string_view url_template);
 
+// True for an http:// or https:// address (either in any case) with a host:
+// the only addresses a search hands to the browser.
+bool is_web_address(std::string_view address);
+
+// What keeps a template typed into the sources editor from being a search
+// source.
+enum class TemplateProblem { none, not_web_address, no_query_mark };
+TemplateProblem source_template_problem(std::string_view url_template);
+
 // The template with every "{q}" replaced by the encoded search text.
 std::string search_address(std::string_view url_template, std::string_view search_text);
 
