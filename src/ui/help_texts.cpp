@@ -49,6 +49,7 @@ Open the "🚫 DNP" tab, paste the songs the client never wants to hear (one per
 Every request you take in afterwards that matches the list is blocked: it gets a magenta (pink) row with the status "🚫 DNP" and is never matched.
 Rows already in the tracklist keep their state, so set up the DNP list BEFORE you hack the requests.
 A DNP line also blocks longer versions of the song (remixes, extended mixes).
+Artist and title may stand either way round: "Los Del Rio - Macarena" also blocks "Macarena - Los Del Rio" and "Macarena by Los Del Rio".
 The DNP list is not saved anywhere: paste it again each session.
 
 STEP 3: THE MATCHER (Center Screen)
