@@ -2,9 +2,11 @@
 
 #include "app/core/settings.h"
 #include "app/dj_vantorel.h"
+#include "ui/elided_label.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 #include "ui/tree_bindings.h"
+#include "ui/window_fit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -75,6 +78,34 @@ QPlainTextEdit* make_text_box(const QString& bg, const QString& fg) {
     return box;
 }
 
+// Paths elide in the middle: the start of the folder and the file name stay
+// in view.
+class MiddleElideDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
+// Headings of narrow columns end in "…" instead of being cut at both ends
+// (the style sheet draws a centred heading clipped, not shortened).
+class ElidingHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical_index) const override {
+        QHeaderView::initStyleOptionForIndex(option, logical_index);
+        // The style sheet's padding of 4 on each side and its 1 px border.
+        const int room = sectionSize(logical_index) - 2 * 4 - 1;
+        option->text = fontMetrics().elidedText(option->text, Qt::ElideRight, std::max(0, room));
+    }
+};
+
 }  // namespace
 
 void DJVantorel::setup_ui() {
@@ -85,17 +116,25 @@ void DJVantorel::setup_ui() {
 
     auto* main_frame = make_frame("window", root);
     root->setCentralWidget(main_frame);
-    auto* main_layout = stack_in<QVBoxLayout>(main_frame, QMargins(15, 15, 15, 15));
+    auto* main_layout = stack_in<QVBoxLayout>(main_frame);
+    // Full measures where the screen has room; tighter ones on a laptop.
+    auto* fit = new WindowFit(root);
+    fit->margins(main_layout, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
 
     // --- Top bar ---
     auto* top_bar = make_frame("panel", main_frame);
     top_bar->setObjectName(QStringLiteral("top_bar"));
-    auto* top = stack_in<QHBoxLayout>(top_bar, QMargins(0, 10, 0, 10));
-    lbl_db_status = make_label(QStringLiteral("No Music Loaded"), QStringLiteral("#ff7b72"),
-                               QStringLiteral("#161b22"), 14, true);
+    auto* top = stack_in<QHBoxLayout>(top_bar);
+    fit->margins(top, QMargins(0, 10, 0, 10), QMargins(0, 4, 0, 4));
+    // Status texts can be long (a database scan names what it loaded); the
+    // label shortens them rather than pushing the window past the screen.
+    lbl_db_status = new ElidedLabel(QStringLiteral("No Music Loaded"));
+    style_label(lbl_db_status, QStringLiteral("#ff7b72"), QStringLiteral("#161b22"), 14, true);
     lbl_db_status->setObjectName(QStringLiteral("lbl_db_status"));
     top->addSpacing(15);
-    top->addWidget(padded(lbl_db_status, 0, 5, 0, 5));
+    auto* status_holder = padded(lbl_db_status, 0, 5, 0, 5);
+    fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
+    top->addWidget(status_holder);
     top->addSpacing(15);
     auto* btn_folder = make_button(QStringLiteral("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
     top->addWidget(btn_folder);
@@ -112,7 +151,7 @@ void DJVantorel::setup_ui() {
     top->addWidget(btn_guide);
     top->addSpacing(15);
     main_layout->addWidget(top_bar);
-    main_layout->addSpacing(15);
+    fit->gap(main_layout, 15, 8);
 
     // --- Content area: left 360, centre, right 380 ---
     auto* content = make_frame("window", main_frame);
@@ -121,7 +160,6 @@ void DJVantorel::setup_ui() {
 
     auto* left_column = make_frame("window", content);
     left_column->setObjectName(QStringLiteral("left_column"));
-    left_column->setFixedWidth(360);
     // The side columns are as tall as the content area whatever they hold:
     // their contents never make the window taller than the screen.
     left_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
@@ -131,7 +169,6 @@ void DJVantorel::setup_ui() {
 
     auto* right_column = make_frame("panel", content);
     right_column->setObjectName(QStringLiteral("right_column"));
-    right_column->setFixedWidth(380);
     right_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
 
     auto* centre_column = make_frame("window", content);
@@ -140,9 +177,9 @@ void DJVantorel::setup_ui() {
     centre_column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
 
     columns->addWidget(left_column);
-    columns->addSpacing(10);
+    fit->gap(columns, 10, 6);
     columns->addWidget(centre_column, 1);
-    columns->addSpacing(10);
+    fit->gap(columns, 10, 6);
     columns->addWidget(right_column);
 
     // --- Requests tab ---
@@ -150,34 +187,36 @@ void DJVantorel::setup_ui() {
     auto* requests = stack_in<QVBoxLayout>(requests_tab);
 
     auto* forms_panel = make_frame("panel", requests_tab);
-    auto* forms = stack_in<QVBoxLayout>(forms_panel, QMargins(10, 10, 10, 10));
+    auto* forms = stack_in<QVBoxLayout>(forms_panel);
+    fit->margins(forms, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
     forms->addWidget(make_label(QStringLiteral("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
                                 QStringLiteral("#161b22"), 11, true));
-    forms->addSpacing(10);
+    fit->gap(forms, 10, 4);
     auto* btn_dji = make_button(QStringLiteral("🌐 Open DJ Intelligence"), "Blue.TButton", forms_panel);
     forms->addWidget(btn_dji);
-    forms->addSpacing(5);
+    fit->gap(forms, 5, 3);
     auto* btn_csv = make_button(QStringLiteral("📥 Import CSV (DJI / Spotify)"), "Green.TButton", forms_panel);
     forms->addWidget(btn_csv);
-    forms->addSpacing(5);
+    fit->gap(forms, 5, 3);
     auto* btn_pdf = make_button(QStringLiteral("📄 Upload Client PDF"), "Orange.TButton", forms_panel);
     forms->addWidget(btn_pdf);
-    requests->addSpacing(10);
+    fit->gap(requests, 10, 6);
     requests->addWidget(forms_panel);
-    requests->addSpacing(10);
+    fit->gap(requests, 10, 6);
 
     auto* paste_panel = make_frame("panel", requests_tab);
-    auto* paste = stack_in<QVBoxLayout>(paste_panel, QMargins(10, 10, 10, 10));
+    auto* paste = stack_in<QVBoxLayout>(paste_panel);
+    fit->margins(paste, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
     paste->addWidget(make_label(QStringLiteral("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
                                 QStringLiteral("#161b22"), 11, true));
-    paste->addSpacing(10);
+    fit->gap(paste, 10, 4);
     auto* input_holder = make_frame("field", paste_panel);
     auto* input_layout = stack_in<QVBoxLayout>(input_holder);
     txt_input = make_text_box(QStringLiteral("#0a0c10"), QStringLiteral("#c9d1d9"));
     txt_input->setObjectName(QStringLiteral("txt_input"));
     input_layout->addWidget(txt_input);
     paste->addWidget(input_holder, 1);
-    paste->addSpacing(10);
+    fit->gap(paste, 10, 4);
     auto* paste_buttons = make_frame("plain-panel", paste_panel);
     auto* paste_row = stack_in<QHBoxLayout>(paste_buttons);
     auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
@@ -192,15 +231,15 @@ void DJVantorel::setup_ui() {
     // --- DNP tab ---
     auto* dnp_tab = make_frame("window", left_notebook);
     auto* dnp = stack_in<QVBoxLayout>(dnp_tab);
-    dnp->addSpacing(10);
+    fit->gap(dnp, 10, 6);
     dnp->addWidget(make_label(QStringLiteral("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
                               QStringLiteral("#0d1117"), 11, true));
-    dnp->addSpacing(5);
+    fit->gap(dnp, 5, 3);
     txt_dnp = make_text_box(QStringLiteral("#1a0e11"), QStringLiteral("#ff7b72"));
     txt_dnp->setObjectName(QStringLiteral("txt_dnp"));
     txt_dnp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dnp->addWidget(txt_dnp, 1);
-    dnp->addSpacing(10);
+    fit->gap(dnp, 10, 4);
     auto* btn_dnp = make_button(QStringLiteral("Update DNP Enforcer"), "Red.TButton", dnp_tab);
     dnp->addWidget(btn_dnp);
     left_notebook->addTab(dnp_tab, QStringLiteral("🚫 DNP"));
@@ -220,15 +259,16 @@ void DJVantorel::setup_ui() {
     auto* right_layout = stack_in<QVBoxLayout>(right_inner);
     inspector_frame = make_frame("panel", right_inner);
     inspector_frame->setObjectName(QStringLiteral("inspector_frame"));
-    auto* insp = stack_in<QVBoxLayout>(inspector_frame, QMargins(15, 15, 15, 15));
+    auto* insp = stack_in<QVBoxLayout>(inspector_frame);
+    fit->margins(insp, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
     const QString panel_bg = QStringLiteral("#161b22");
     insp->addWidget(make_label(QStringLiteral("🎛️ TRACK MATCHER"), QStringLiteral("#58a6ff"), panel_bg, 12, true));
-    insp->addSpacing(10);
+    fit->gap(insp, 10, 4);
     insp->addWidget(make_label(QStringLiteral("REQUESTED TRACK:"), QStringLiteral("#8b949e"), panel_bg, 9, true));
     lbl_req_track = make_label(QStringLiteral("Select a track..."), QStringLiteral("#ffffff"), panel_bg, 13, false, true);
     lbl_req_track->setObjectName(QStringLiteral("lbl_req_track"));
     insp->addWidget(lbl_req_track);
-    insp->addSpacing(10);
+    fit->gap(insp, 10, 4);
     insp->addWidget(make_label(QStringLiteral("CURRENT MATCH:"), QStringLiteral("#58a6ff"), panel_bg, 9, true));
     lbl_match_title = make_label(QString(), QStringLiteral("#56d364"), panel_bg, 16, true);
     lbl_match_title->setObjectName(QStringLiteral("lbl_match_title"));
@@ -240,7 +280,7 @@ void DJVantorel::setup_ui() {
     lbl_match_meta = make_label(QString(), QStringLiteral("#8b949e"), panel_bg, 11);
     lbl_match_meta->setObjectName(QStringLiteral("lbl_match_meta"));
     insp->addWidget(lbl_match_meta);
-    insp->addSpacing(10);
+    fit->gap(insp, 10, 4);
     for (QLabel* wrapped : {lbl_req_track, lbl_match_title, lbl_match_artist}) {
         wrapped->setWordWrap(true);
         wrapped->setMaximumWidth(340);
@@ -248,25 +288,29 @@ void DJVantorel::setup_ui() {
     }
     insp->addWidget(make_label(QStringLiteral("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"),
                                panel_bg, 10, true));
-    insp->addSpacing(5);
+    fit->gap(insp, 5, 3);
     auto* alts_holder = make_frame("field", inspector_frame);
     auto* alts_layout = stack_in<QVBoxLayout>(alts_holder);
     list_alts = new QListWidget(alts_holder);
     list_alts->setObjectName(QStringLiteral("list_alts"));
     list_alts->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list_alts->setMinimumHeight(QFontMetrics(list_alts->font()).lineSpacing() * 5 + 6);
+    // Five lines with room enough; three still show the best alternatives.
+    const int alt_line = QFontMetrics(list_alts->font()).lineSpacing();
+    fit->minimum_height(list_alts, alt_line * 5 + 6, alt_line * 3 + 6);
+    // It asks for no more than those lines: the free height of the panel
+    // goes to it anyway, and a taller wish would only make the column scroll.
+    list_alts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     alts_layout->addWidget(list_alts);
     insp->addWidget(alts_holder, 1);
-    insp->addSpacing(5);
+    fit->gap(insp, 5, 3);
     auto* btn_apply = make_button(QStringLiteral("✔ Apply Selected Match"), "Blue.TButton", inspector_frame);
     insp->addWidget(btn_apply);
-    insp->addSpacing(15);
+    fit->gap(insp, 15, 6);
 
     auto* grid_holder = make_frame("plain-panel", inspector_frame);
     auto* grid = new QGridLayout(grid_holder);
-    grid->setContentsMargins(0, 4, 0, 4);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    fit->margins(grid, QMargins(0, 4, 0, 4), QMargins(0, 2, 0, 2));
+    fit->spacing(grid, 8, 4);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     source_combo = new QComboBox(grid_holder);
@@ -285,30 +329,33 @@ void DJVantorel::setup_ui() {
     update_source_combo();
 
     right_layout->addWidget(inspector_frame, 1);
-    right_layout->addSpacing(10);
+    fit->gap(right_layout, 10, 6);
 
     tools_frame = make_frame("panel", right_inner);
     tools_frame->setObjectName(QStringLiteral("tools_frame"));
-    auto* tools = stack_in<QVBoxLayout>(tools_frame, QMargins(15, 15, 15, 15));
+    auto* tools = stack_in<QVBoxLayout>(tools_frame);
+    fit->margins(tools, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
     tools->addWidget(make_label(QStringLiteral("🛠 BATCH TOOLS"), QStringLiteral("#c9d1d9"), panel_bg, 11, true));
-    tools->addSpacing(5);
+    fit->gap(tools, 5, 3);
     auto* btn_autolink = make_button(QStringLiteral("⚡ Auto-Link from Downloads"), "Green.TButton", tools_frame);
     tools->addWidget(btn_autolink);
-    tools->addSpacing(10);
+    fit->gap(tools, 10, 4);
     auto* btn_copy_list = make_button(QStringLiteral("📋 Copy List (Socials)"), "Blue.TButton", tools_frame);
     tools->addWidget(btn_copy_list);
-    tools->addSpacing(10);
+    fit->gap(tools, 10, 4);
     auto* btn_tmm = make_button(QStringLiteral("🎵 Open TuneMyMusic Helper"), "Purple.TButton", tools_frame);
     tools->addWidget(btn_tmm);
-    tools->addSpacing(15);
+    fit->gap(tools, 15, 6);
     auto* btn_clear_list = make_button(QStringLiteral("🗑️ Clear Entire Tracklist"), "Red.TButton", tools_frame);
     tools->addWidget(btn_clear_list);
     right_layout->addWidget(tools_frame);
+    fit->set_columns(left_column, 360, right_column, 380, right_inner);
 
     // --- Centre: the tracklist table ---
     auto* centre_layout = stack_in<QVBoxLayout>(centre_column);
     tree = new QTableView(centre_column);
     tree->setObjectName(QStringLiteral("tree"));
+    tree->setHorizontalHeader(new ElidingHeader(Qt::Horizontal, tree));
     tree_model = new TracklistModel(tree);
     tree->setModel(tree_model);
     tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -324,8 +371,12 @@ void DJVantorel::setup_ui() {
     tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tree->verticalHeader()->setDefaultSectionSize(35);
     tree->horizontalHeader()->setHighlightSections(false);
+    // The DJ may drag any column wider or narrower; the path column takes
+    // what the others leave.
+    tree->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     tree->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < kTreeColumnCount; ++c) tree->setColumnWidth(c, kTreeColumns[c].width);
+    tree->setItemDelegateForColumn(kTreeColumnCount - 1, new MiddleElideDelegate(tree));
     tree->setMinimumHeight(0);
     centre_layout->addWidget(tree);
 
@@ -354,7 +405,7 @@ void DJVantorel::setup_ui() {
     context_menu->addAction(QStringLiteral("🔍 Search Selected Source"), [this]() { search_custom_source(); });
 
     // --- Bottom bar ---
-    main_layout->addSpacing(15);
+    fit->gap(main_layout, 15, 8);
     auto* bottom_bar = make_frame("window", main_frame);
     bottom_bar->setObjectName(QStringLiteral("bottom_bar"));
     auto* bottom = stack_in<QHBoxLayout>(bottom_bar);
@@ -374,6 +425,15 @@ void DJVantorel::setup_ui() {
     auto* btn_spotify = make_button(QStringLiteral("🟢 Connect & Export to Spotify"), "Green.TButton", bottom_bar);
     bottom->addWidget(btn_spotify);
     main_layout->addWidget(bottom_bar);
+
+    // A selected track's request and title may each take a second line.
+    for (QWidget* w : {static_cast<QWidget*>(lbl_req_track), static_cast<QWidget*>(lbl_match_title)})
+        w->ensurePolished();
+    fit->set_extra_height(lbl_req_track->fontMetrics().lineSpacing() + lbl_match_title->fontMetrics().lineSpacing());
+    tree->ensurePolished();
+    fit->set_table(tree);
+    fit->set_frame(main_frame, content);
+    fit->fit();
 
     // --- Commands ---
     const auto bind = [](QPushButton* button, auto&& command) {

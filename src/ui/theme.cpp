@@ -25,6 +25,8 @@ QPushButton { border: none; padding: 8px; font-size: 11pt; font-weight: bold; co
               background-color: #30363d; }
 QPushButton:hover { background-color: #3d444d; }
 QPushButton:default { background-color: #1f6feb; }
+QFrame[djvCompact="true"] QPushButton { padding: 4px 8px; }
+QFrame[djvCompact="true"] QComboBox { padding: 3px 6px; }
 QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }
 QLineEdit { background-color: #0a0c10; color: #c9d1d9; border: 1px solid #30363d; padding: 4px;
             selection-background-color: #1f6feb; }
@@ -38,6 +40,7 @@ QTabBar::tab { background-color: #161b22; color: #c9d1d9; font-size: 11pt; font-
 QTabBar::tab:selected { background-color: #1f6feb; color: #ffffff; }
 QTableView { background-color: #0a0c10; color: #c9d1d9; font-size: 11pt; border: none;
              gridline-color: #161b22; selection-background-color: #1f6feb; selection-color: #ffffff; }
+QHeaderView { font-size: 12pt; font-weight: bold; }
 QHeaderView::section { background-color: #161b22; color: #58a6ff; font-size: 12pt; font-weight: bold;
                        border: none; border-right: 1px solid #0d1117; padding: 4px; }
 QTableCornerButton::section { background-color: #161b22; border: none; }

@@ -49,7 +49,8 @@ QVariant TracklistModel::data(const QModelIndex& index, int role) const {
 
 QVariant TracklistModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kTreeColumnCount) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kTreeColumns[section].heading);
+    // A narrow column shortens its heading; the tooltip has it whole.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return QString::fromUtf8(kTreeColumns[section].heading);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));  // headings are centred
     return {};
 }

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -101,16 +102,33 @@ TEST_F(MainWindow, TopAndBottomBarsReadInOrder) {
               button("🟢 Connect & Export to Spotify")->mapTo(window.get(), QPoint(0, 0)).x());
 }
 
-TEST_F(MainWindow, SideColumnsKeepTheirWidthsWhenTheWindowIsNarrow) {
-    for (int width : {1600, 700}) {
-        window->resize(width, 900);
-        QApplication::processEvents();
-        auto* left = window->findChild<QFrame*>("left_column");
-        auto* right = window->findChild<QFrame*>("right_column");
-        ASSERT_TRUE(left && right);
-        EXPECT_EQ(left->width(), 360) << width;
-        EXPECT_EQ(right->width(), 380) << width;
-    }
+TEST_F(MainWindow, TheCentreGivesUpWidthBeforeTheSideColumns) {
+    // The start-up size fix-up runs first, so that it cannot undo the sizes
+    // given here.
+    QTest::qWait(300);
+    window->setWindowState(Qt::WindowNoState);
+    auto* left = window->findChild<QFrame*>("left_column");
+    auto* right = window->findChild<QFrame*>("right_column");
+    auto* centre = window->findChild<QFrame*>("centre_column");
+    ASSERT_TRUE(left && right && centre);
+    const auto show_at = [&](int width, int height) {
+        window->resize(width, height);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    show_at(1920, 1080);
+    const int wide_centre = centre->width();
+    show_at(1600, 1000);
+    EXPECT_EQ(left->width(), 360);
+    EXPECT_EQ(right->width(), 380);
+    EXPECT_LT(centre->width(), wide_centre);
+    // On a laptop the centre has given all it can; the side columns narrow
+    // too, but never below what they hold.
+    show_at(1366, 768);
+    EXPECT_LT(left->width(), 360);
+    EXPECT_LT(right->width(), 380);
+    EXPECT_GE(left->width(), left->layout()->minimumSize().width());
+    EXPECT_GE(right->width(), app->inspector_frame->minimumSizeHint().width());
+    EXPECT_GE(right->width(), app->tools_frame->minimumSizeHint().width());
 }
 
 TEST_F(MainWindow, TableColumnsHeadingsWidthsAndSelection) {

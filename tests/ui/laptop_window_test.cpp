@@ -1,0 +1,149 @@
+// The window on a laptop screen: every control within reach without
+// scrolling, the columns the DJ reads whole, and the status line never
+// pushing the window past the screen.
+
+#include "support/app_fixture.h"
+#include "ui/tracklist_model.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace djv::test {
+namespace {
+
+constexpr int kStatus = 1, kArtist = 2, kTitle = 3, kRequested = 6;
+
+class LaptopWindow : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // Let the start-up size fix-up run first, so that it cannot undo the
+        // size a test gives the window.
+        QTest::qWait(300);
+
+        const QString music = QDir(home.path()).filePath("Music");
+        QDir().mkpath(music);
+        for (const char* name : {"Daft Punk - One More Time.mp3", "Dua Lipa - Levitating.mp3",
+                                 "Whitney Houston - I Wanna Dance With Somebody (Who Loves Me).mp3",
+                                 "Earth, Wind & Fire - September.mp3"}) {
+            QFile f(QDir(music).filePath(QString::fromUtf8(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        dialogs->folder_picks.push_back(music);
+        QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
+        app->txt_input->setPlainText(
+            "Whitney Houston - I Wanna Dance With Somebody (Who Loves Me)\n"
+            "Daft Punk - One More Time\nDua Lipa - Levitate\nEarth Wind and Fire - September\n"
+            "Some Very Long Request From The Client That Goes On - Extended Club Remix\n");
+        QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
+        ASSERT_EQ(app->tree_model->rowCount(), 5);
+        // The inspector at its fullest: a request and a title over two lines.
+        app->tree->selectionModel()->select(app->tree_model->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_TRUE(app->lbl_match_title->text().startsWith("I Wanna Dance"));
+    }
+
+    void show_at(QSize size) {
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(size);
+        settle();
+    }
+    static void settle() {
+        // A resize can lead to a second pass of the layout; let it finish.
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+    // Every control the DJ can use on the shown tab, none of them cut off
+    // by the window's edge or by a scrolled-away part of a panel.
+    void expect_all_controls_whole(const QString& where) {
+        QList<QWidget*> controls;
+        for (auto* w : window->findChildren<QAbstractButton*>()) controls << w;
+        for (auto* w : window->findChildren<QComboBox*>()) controls << w;
+        for (auto* w : window->findChildren<QPlainTextEdit*>()) controls << w;
+        for (auto* w : window->findChildren<QListWidget*>()) controls << w;
+        for (auto* w : window->findChildren<QTabBar*>()) controls << w;
+        controls << app->tree->viewport() << app->lbl_db_status << app->lbl_track_count;
+        int checked = 0;
+        for (QWidget* w : controls) {
+            if (!w->isVisibleTo(window.get())) continue;
+            if (qobject_cast<QAbstractButton*>(w) && w->parentWidget() &&
+                w->parentWidget()->inherits("QScrollBar"))
+                continue;
+            ++checked;
+            const auto* as_button = qobject_cast<QAbstractButton*>(w);
+            const QString name = as_button ? as_button->text() : w->objectName();
+            const QRect in_window(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(window->rect().contains(in_window))
+                << where.toStdString() << ": " << name.toStdString() << " lies at "
+                << in_window.x() << "," << in_window.y() << " " << in_window.width() << "x" << in_window.height();
+            EXPECT_EQ(w->visibleRegion(), QRegion(w->rect()))
+                << where.toStdString() << ": " << name.toStdString() << " is partly hidden";
+        }
+        EXPECT_GT(checked, 20) << where.toStdString();
+    }
+
+    void expect_read_columns_whole(const QString& where) {
+        const QHeaderView* header = app->tree->horizontalHeader();
+        const int view = app->tree->viewport()->width();
+        for (int c : {kStatus, kArtist, kTitle, kRequested}) {
+            const int x = header->sectionViewportPosition(c);
+            EXPECT_GE(x, 0) << where.toStdString() << " column " << c;
+            EXPECT_LE(x + header->sectionSize(c), view) << where.toStdString() << " column " << c;
+        }
+        // "⚠️ 66% MATCH" and "✔ 100% MATCH" read whole.
+        EXPECT_GE(header->sectionSize(kStatus), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(kStatus)) << where.toStdString();
+        // The path takes what is left; nothing lies beyond the right edge.
+        EXPECT_LE(header->length(), view) << where.toStdString();
+        EXPECT_GT(header->sectionSize(kTreeColumnCount - 1), 0) << where.toStdString();
+    }
+};
+
+TEST_F(LaptopWindow, EveryControlAndTheReadColumnsFitWithoutScrolling) {
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 690)}) {
+        const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        show_at(size);
+        ASSERT_EQ(window->size(), size) << where.toStdString() << ": the window needs more room";
+        app->left_notebook->setCurrentIndex(1);
+        settle();
+        expect_all_controls_whole(where + " DNP tab");
+        app->left_notebook->setCurrentIndex(0);
+        settle();
+        expect_all_controls_whole(where);
+        expect_read_columns_whole(where);
+    }
+}
+
+TEST_F(LaptopWindow, ALongStatusIsShortenedNotWidened) {
+    show_at(QSize(1366, 768));
+    const QString status = QStringLiteral("🟢 Loaded 1,234,567 Tracks (BPM/Key Ready) from VirtualDJ and Lexicon");
+    app->set_status(status, QStringLiteral("#3fb950"));
+    settle();
+    EXPECT_EQ(window->width(), 1366);
+    EXPECT_LE(window->minimumSizeHint().width(), 1366);
+    EXPECT_EQ(app->lbl_db_status->text(), status);
+    expect_all_controls_whole(QStringLiteral("long status"));
+    // The whole text is at hand when it does not fit.
+    app->lbl_db_status->repaint();
+    EXPECT_EQ(app->lbl_db_status->toolTip(), status);
+
+    // A short text needs no tooltip.
+    app->set_status(QStringLiteral("🟢 Loaded 4 Tracks in Memory"), QStringLiteral("#3fb950"));
+    settle();
+    app->lbl_db_status->repaint();
+    EXPECT_TRUE(app->lbl_db_status->toolTip().isEmpty());
+}
+
+}  // namespace
+}  // namespace djv::test
