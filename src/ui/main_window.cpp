@@ -141,6 +141,8 @@ void DJVantorel::setup_ui() {
     top->addSpacing(15);
     auto* btn_databases = make_button(QStringLiteral("🔄 Scan VDJ / Lexicon"), "Dark.TButton", top_bar);
     top->addWidget(btn_databases);
+    // A long status never lets the two groups of buttons touch.
+    top->addSpacing(15);
     top->addStretch(1);
     auto* btn_save_gig = make_button(QStringLiteral("💾 Save Gig Archive"), "Blue.TButton", top_bar);
     top->addWidget(btn_save_gig);

@@ -4,10 +4,12 @@
 
 #include "support/app_fixture.h"
 #include "ui/tracklist_model.h"
+#include "ui/window_fit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -19,6 +21,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+
+#include <numeric>
+#include <vector>
 
 namespace djv::test {
 namespace {
@@ -143,6 +148,54 @@ TEST_F(LaptopWindow, ALongStatusIsShortenedNotWidened) {
     settle();
     app->lbl_db_status->repaint();
     EXPECT_TRUE(app->lbl_db_status->toolTip().isEmpty());
+}
+
+TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
+    show_at(QSize(1920, 1080));
+    auto* left = window->findChild<QFrame*>("left_column");
+    auto* right = window->findChild<QFrame*>("right_column");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->width(), 360);
+    EXPECT_EQ(right->width(), 380);
+    EXPECT_EQ(window->findChild<QWidget*>("top_bar")->mapTo(window.get(), QPoint(0, 0)), QPoint(15, 15));
+    const int full_button = button("📋 Copy List (Socials)")->height();
+    expect_all_controls_whole(QStringLiteral("1920x1080"));
+    expect_read_columns_whole(QStringLiteral("1920x1080"));
+    for (int c : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(app->tree->columnWidth(c), kTreeColumns[c].width) << c;
+    EXPECT_GE(app->tree->columnWidth(kStatus), kTreeColumns[kStatus].width);
+
+    // The DJ may drag any column; a laptop screen asks for tighter measures.
+    for (int c = 0; c < kTreeColumnCount; ++c)
+        EXPECT_EQ(app->tree->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive) << c;
+    show_at(QSize(1366, 768));
+    EXPECT_LT(button("📋 Copy List (Socials)")->height(), full_button);
+    // ...and back.
+    show_at(QSize(1920, 1080));
+    EXPECT_EQ(left->width(), 360);
+    EXPECT_EQ(button("📋 Copy List (Socials)")->height(), full_button);
+    EXPECT_EQ(app->tree->columnWidth(kRequested), kTreeColumns[kRequested].width);
+}
+
+TEST(ShareWidth, EachPartGivesInProportionToWhatItCanGive) {
+    const std::vector<WidthRoom> parts = {{40, 40}, {180, 100}, {220, 110}, {250, 150}};
+    const struct {
+        int total;
+        std::vector<int> widths;
+    } cases[] = {
+        {1000, {40, 180, 220, 250}},  // room enough: as wanted
+        {690, {40, 180, 220, 250}},   // exactly enough
+        {600, {40, 156, 186, 218}},   // 90 short: given 24, 34 and 32, for 80, 110 and 100 to give
+        {400, {40, 100, 110, 150}},   // all at their least
+        {100, {40, 100, 110, 150}},   // never below it
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> widths = share_width(parts, c.total);
+        EXPECT_EQ(widths, c.widths) << c.total;
+        if (c.total >= 400 && c.total <= 690) {
+            EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.total) << c.total;
+        }
+    }
+    EXPECT_TRUE(share_width({}, 100).empty());
 }
 
 }  // namespace
