@@ -45,6 +45,9 @@ namespace {
 // (it elides in the middle, so both ends of the path stay readable).
 constexpr int kPathLeast = 80;
 
+// How far the shrinking columns go when even their least widths do not fit.
+constexpr int kBelowLeast = 50;
+
 // What each column shows whole at least; the others keep their width.
 int column_least(int column) {
     switch (column) {
@@ -229,7 +232,17 @@ void WindowFit::fit_table() {
     fitted_table_width_ = width;
     // Only a change of the table's width refits the columns: a width the DJ
     // dragged stays until then.
-    const auto widths = share_width(table_columns(), width - kPathLeast);
+    const std::vector<WidthRoom> columns = table_columns();
+    const int room = width - kPathLeast;
+    std::vector<int> widths = share_width(columns, room);
+    if (std::accumulate(widths.begin(), widths.end(), 0) > room) {
+        // Narrower than any screen this is meant for: rather than push the
+        // path out of view, the shrinking columns go on below their least.
+        std::vector<WidthRoom> tighter;
+        for (const WidthRoom& c : columns)
+            tighter.push_back({c.least, c.least < c.wanted ? std::min(c.least, kBelowLeast) : c.least});
+        widths = share_width(tighter, room);
+    }
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) tree_->setColumnWidth(c, widths[c]);
     // The stretched last column never goes below the width it was last
     // given, so it is given its least and stretches from there.

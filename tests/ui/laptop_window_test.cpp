@@ -116,7 +116,8 @@ protected:
 };
 
 TEST_F(LaptopWindow, EveryControlAndTheReadColumnsFitWithoutScrolling) {
-    for (const QSize size : {QSize(1366, 768), QSize(1366, 690)}) {
+    // 1280x720 too: the smallest common laptop screen.
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 690), QSize(1280, 720)}) {
         const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         show_at(size);
         ASSERT_EQ(window->size(), size) << where.toStdString() << ": the window needs more room";
