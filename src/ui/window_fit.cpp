@@ -145,8 +145,9 @@ void WindowFit::fit() {
         left = widths[0];
         right = widths[1];
     }
-    if (left_->width() != left || left_->minimumWidth() != left) left_->setFixedWidth(left);
-    if (right_->width() != right || right_->minimumWidth() != right) right_->setFixedWidth(right);
+    // Setting a width asks for a new layout; only a change does.
+    if (left_->minimumWidth() != left || left_->maximumWidth() != left) left_->setFixedWidth(left);
+    if (right_->minimumWidth() != right || right_->maximumWidth() != right) right_->setFixedWidth(right);
 }
 
 void WindowFit::measure_full() {
