@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -83,9 +82,6 @@ protected:
         int checked = 0;
         for (QWidget* w : controls) {
             if (!w->isVisibleTo(window.get())) continue;
-            if (qobject_cast<QAbstractButton*>(w) && w->parentWidget() &&
-                w->parentWidget()->inherits("QScrollBar"))
-                continue;
             ++checked;
             const auto* as_button = qobject_cast<QAbstractButton*>(w);
             const QString name = as_button ? as_button->text() : w->objectName();
