@@ -233,6 +233,23 @@ const char* paste_action_name(djv::PasteAction action) {
     }
 }
 
+// A field of a tab-separated row: a tab, line break or backslash in a request
+// or a path would otherwise start a field or a row of its own.
+std::string tsv_field(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c);
+        }
+    }
+    return out;
+}
+
 // The window's main road without the window: library sources in the order
 // given, then the do-not-play list, then every request line, then the
 // redraw's ordering, then the outputs.
@@ -302,10 +319,16 @@ int run_match(const Arguments& args) {
         const std::string path = entry.is_linked() && djv::entry_group(entry) != djv::RowGroup::blocked
                                      ? entry.text_or_empty("path")
                                      : std::string();
-        std::printf("%s\t%s\t%s\t%s\n", row[0].c_str(), row[1].c_str(), row[6].c_str(), path.c_str());
+        std::printf("%s\t%s\t%s\t%s\n", tsv_field(row[0]).c_str(), tsv_field(row[1]).c_str(),
+                    tsv_field(row[6]).c_str(), tsv_field(path).c_str());
     }
     if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist), "gig archive");
-    if (!m3u_file.empty()) write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()), "playlist");
+    if (!m3u_file.empty()) {
+        for (const std::size_t i : djv::m3u_left_out(tracklist))
+            std::fprintf(stderr, "djvantorel-cli: left out of the playlist, a line break in its path: %s\n",
+                         tsv_field(tracklist[i].text_or_empty("path")).c_str());
+        write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()), "playlist");
+    }
     std::fprintf(stderr, "djvantorel-cli: library %zu records, %zu entries\n", database.size(), tracklist.size());
     return 0;
 }
@@ -545,9 +568,12 @@ const Subcommand kSubcommands[] = {
      "One line per tracklist entry on standard output, with tabs between:\n"
      "number, status (\"✔ 100% MATCH\", \"⚠️ 87% MATCH\", \"✖ MISSING\",\n"
      "\"🚫 DNP\"), the request as given, and the matched file's path (empty\n"
-     "when there is none). Skipped lines and a summary of the library's\n"
-     "records and the entries go to standard error. OUT.json and OUT.m3u are\n"
-     "replaced whole, or left as they were when writing fails.\n",
+     "when there is none). A tab, line feed, carriage return or backslash in\n"
+     "a field is written \\t, \\n, \\r or \\\\. Skipped lines and a summary of\n"
+     "the library's records and the entries go to standard error. OUT.m3u\n"
+     "leaves out a file whose path holds a line break (and names it on\n"
+     "standard error). OUT.json and OUT.m3u are replaced whole, or left as\n"
+     "they were when writing fails.\n",
      "0  the tracklist was made and every output written, matches or not\n"
      "2  bad usage, a --folder that is not a folder, a file that cannot be\n"
      "   read, or an output that cannot be written\n",

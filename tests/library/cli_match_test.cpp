@@ -115,6 +115,25 @@ TEST_F(CliMatch, ARelativeFolderGivesTheSameRecordsAsTheDatabaseThatListsThem) {
     }
 }
 
+TEST_F(CliMatch, RowsAndPlaylistCannotBeSplitByWhatTheyHold) {
+    write("Music/Back\\slash - Song.mp3", "");
+    write("Music/new\nline/Daft Punk - One More Time.mp3", "");
+    const CliRun r = run_cli({"match", "--folder", path("Music"), "--requests", "-", "--m3u", path("out.m3u")},
+                             "Back\\slash - Song\nDaft Punk - One More Time\nTab\tIn Request\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string music = path("Music").toStdString();
+    EXPECT_EQ(r.out, "1\t✔ 100% MATCH\tBack\\\\slash - Song\t" + music + "/Back\\\\slash - Song.mp3\n"
+                     "2\t✔ 100% MATCH\tDaft Punk - One More Time\t" + music + "/new\\nline/Daft Punk - One More Time.mp3\n"
+                     "3\t✖ MISSING\tTab\\tIn Request\t\n");
+    EXPECT_NE(r.err.find("left out of the playlist, a line break in its path: " + music +
+                         "/new\\nline/Daft Punk - One More Time.mp3"),
+              std::string::npos)
+        << r.err;
+    const QByteArray m3u = read("out.m3u");
+    EXPECT_TRUE(m3u.startsWith("#EXTM3U\n#EXTINF:0,Back\\slash - Song\n")) << m3u.toStdString();
+    EXPECT_FALSE(m3u.contains("Daft Punk")) << m3u.toStdString();
+}
+
 TEST_F(CliMatch, BadUsageAndUnreadableFilesExitWithTwo) {
     write("req.txt", "Song\n");
     const QStringList cases[] = {

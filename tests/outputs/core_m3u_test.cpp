@@ -79,6 +79,24 @@ TEST(WriteM3u, WritesArtistAndTitleExactlyAsHeld) {
               "#EXTINF:0, - \n/b.mp3\n");
 }
 
+TEST(WriteM3u, LineBreaksInTagsStartNoTrackOfTheirOwn) {
+    // Tags come from files and databases that anyone can write.
+    std::vector<TracklistEntry> entries = {
+        matched("Evil\n/home/dj/Music/Planted.mp3\n#EXTINF:0,x", "Song\r\n", "/m/evil.mp3"),
+        matched("Tab\tBell\x07" "Del\x7f", "C1\xc2\x85Next\xe2\x80\xa8Line\xe2\x80\xa9Para", "/m/ctl.mp3"),
+        matched("Caf\xc3\xa9 \xe2\x80\x94 Ok", "\xc2\xa0Nbsp", "/m/ok.mp3"),
+        matched("Path", "Broken", "/m/new\nline.mp3"),
+        matched("Path", "Return", "/m/car\rriage.mp3"),
+    };
+    EXPECT_EQ(write_m3u(entries, "\n", false),
+              "#EXTM3U\n"
+              "#EXTINF:0,Evil /home/dj/Music/Planted.mp3 #EXTINF:0,x - Song  \n/m/evil.mp3\n"
+              "#EXTINF:0,Tab Bell Del  - C1 Next Line Para\n/m/ctl.mp3\n"
+              "#EXTINF:0,Caf\xc3\xa9 \xe2\x80\x94 Ok - \xc2\xa0Nbsp\n/m/ok.mp3\n");
+    EXPECT_EQ(m3u_left_out(entries), (std::vector<std::size_t>{3, 4}));
+    EXPECT_TRUE(m3u_left_out({entries[0], TracklistEntry::unmatched("x\ny")}).empty());
+}
+
 TEST(VdjPlaylistsFolder, LiesBelowHome) {
     EXPECT_EQ(vdj_playlists_folder("/home/dj"), "/home/dj/Library/Application Support/VirtualDJ/Playlists");
     EXPECT_EQ(vdj_playlists_folder("/home/dj/"), "/home/dj/Library/Application Support/VirtualDJ/Playlists");
