@@ -25,6 +25,7 @@
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
 #include "app/core/endpoints.h"
+#include "app/core/file_read.h"
 #include "app/core/file_write.h"
 #include "importers/core/utf8.h"
 #include "outputs/core/audio_copy.h"
@@ -140,16 +141,10 @@ int run_keys(const Arguments& args) {
 // regular file is taken. The look comes first and the open does not wait,
 // because opening a named pipe waits for a writer that may never come.
 int open_input(const std::string& file, const std::string& what) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw IoError("cannot read " + what + ": " + file + ": " + std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const bool folder = S_ISDIR(info.st_mode);
-        ::close(fd);
-        throw IoError("cannot read " + what + ": " + file + (folder ? " is a folder" : " is not a regular file"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    const djv::OpenedFile opened = djv::open_regular_file(file);
+    if (opened.fd < 0)
+        throw IoError("cannot read " + what + ": " + file + (opened.folder || opened.wrong_kind ? " " : ": ") + opened.error);
+    return opened.fd;
 }
 
 // The whole text of a file, or of standard input for "-".

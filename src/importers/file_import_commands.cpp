@@ -1,5 +1,7 @@
 // Request files: CSV exports and client PDFs.
 
+#include "app/command_feedback.h"
+#include "app/core/file_read.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
@@ -8,22 +10,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace djv {
 
 void DJVantorel::import_dji_csv() {
     const QString path = platform_.dialogs->open_file(QString(), QStringLiteral("CSV Files (*.csv)"),
                                                       platform_.environment->home_dir());
     if (path.isEmpty()) return;
-    QFile file(path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        platform_.dialogs->show_error(QStringLiteral("CSV Error"),
-                                      QStringLiteral("Could not read CSV:\n%1").arg(file.errorString()));
+    std::string bytes;
+    bool wrong_kind = false;
+    if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind)) {
+        if (wrong_kind) platform_.dialogs->show_error(QStringLiteral("Error"), not_a_file_message(path));
+        else platform_.dialogs->show_error(QStringLiteral("CSV Error"),
+                                           QStringLiteral("Could not read CSV:\n%1").arg(QString::fromStdString(*error)));
         return;
     }
     // Every row is read before anything is taken in.
-    const CsvRequests requests = csv_request_lines(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const CsvRequests requests = csv_request_lines(bytes);
     if (!requests.has_rows) return;
     for (const std::string& line : requests.lines) add_to_working_list(line, false);
     redraw_treeview();
@@ -42,6 +46,13 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     const auto fail = [this](const QString& why) {
         platform_.dialogs->show_error(QStringLiteral("PDF Error"), QStringLiteral("Could not read PDF:\n%1").arg(why));
     };
+    // The PDF tool would wait on a named pipe as long as the window would.
+    const OpenedFile opened = open_regular_file(filepath);
+    if (opened.fd >= 0) ::close(opened.fd);
+    if (opened.wrong_kind) {
+        platform_.dialogs->show_error(QStringLiteral("Error"), not_a_file_message(QString::fromStdString(filepath)));
+        return;
+    }
     const TextTool tool = pdf_text_tool(QFileInfo(QString::fromStdString(filepath)).absoluteFilePath().toStdString());
     const QString program = platform_.processes->find_program({QString::fromStdString(tool.program)});
     if (program.isEmpty()) {

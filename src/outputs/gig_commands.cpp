@@ -1,11 +1,11 @@
 // Saving and loading the working tracklist as a gig archive.
 
 #include "app/dj_vantorel.h"
+#include "app/core/file_read.h"
 #include "app/core/file_write.h"
 #include "outputs/core/gig_archive.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace djv {
 
@@ -35,11 +35,14 @@ void DJVantorel::load_gig() {
             QStringLiteral("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
                 .arg(QDir::toNativeSeparators(path), why));
     };
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return refuse(in.errorString());
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) return refuse(in.errorString());
-    GigArchiveRead read = parse_gig_archive(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    std::string bytes;
+    bool wrong_kind = false;
+    if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind)) {
+        return refuse(wrong_kind ? QStringLiteral("This is not a regular file (it may be a named pipe or a device). "
+                                                  "Pick a file saved on a disk.")
+                                 : QString::fromStdString(*error));
+    }
+    GigArchiveRead read = parse_gig_archive(bytes);
     // Anything that is not an array of entries leaves the tracklist alone.
     if (!read.entries) return refuse(QString::fromStdString(read.error));
     working_tracklist = std::move(*read.entries);

@@ -118,6 +118,29 @@ TEST_F(FileImport, PdfButtonReadsARealPdf) {
     EXPECT_EQ(dialogs->shown.size(), 1u);
 }
 
+TEST_F(FileImport, NamedPipesAreRefusedWithoutWaitingForAWriter) {
+    // Nothing ever writes into the pipe: a reader that opened it would wait
+    // for good, and the test with it.
+    const QString pipe = home_file("requests.fifo");
+    ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
+    app->working_tracklist.push_back(TracklistEntry::unmatched("kept"));
+    const std::vector<std::pair<QString, QString>> readers = {{"📥 Import CSV (DJI / Spotify)", "Error"},
+                                                              {"📄 Upload Client PDF", "Error"},
+                                                              {"📂 Load Gig", "Error"}};
+    for (const auto& [label, title] : readers) {
+        dialogs->shown.clear();
+        dialogs->file_picks.push_back(pipe);
+        QTest::mouseClick(button(label), Qt::LeftButton);
+        const auto errors = dialogs->shown_of(DialogKind::error);
+        ASSERT_EQ(errors.size(), 1u) << label.toStdString();
+        EXPECT_EQ(errors[0].title, title);
+        EXPECT_TRUE(errors[0].message.contains(pipe)) << errors[0].message.toStdString();
+        EXPECT_TRUE(errors[0].message.contains("not a regular file")) << errors[0].message.toStdString();
+        ASSERT_EQ(app->working_tracklist.size(), 1u) << label.toStdString();
+        EXPECT_EQ(app->working_tracklist[0].original(), "kept");
+    }
+}
+
 TEST_F(FileImport, PdfErrorsSayWhatWentWrong) {
     const QString pdf = write("form.pdf", "%PDF-1.4 not really");
     struct Case {

@@ -1,0 +1,58 @@
+#include "app/core/file_read.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace djv {
+
+OpenedFile open_regular_file(const std::string& path) {
+    OpenedFile opened;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        opened.error = std::strerror(errno);
+        return opened;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        opened.error = std::strerror(errno);
+        ::close(fd);
+        return opened;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        opened.folder = S_ISDIR(info.st_mode);
+        opened.wrong_kind = !opened.folder;
+        opened.error = opened.folder ? "is a folder" : "is not a regular file";
+        ::close(fd);
+        return opened;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    opened.fd = fd;
+    return opened;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::string& bytes, bool* wrong_kind) {
+    const OpenedFile opened = open_regular_file(path);
+    if (wrong_kind) *wrong_kind = opened.wrong_kind;
+    if (opened.fd < 0) return opened.error;
+    bytes.clear();
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(opened.fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(opened.fd);
+            return std::string(std::strerror(error));
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(opened.fd);
+    return std::nullopt;
+}
+
+}  // namespace djv
