@@ -72,6 +72,15 @@ struct HttpResponse {
 // The body always arrives uncompressed: a caller's "Accept-Encoding" is
 // dropped so that Qt negotiates and decodes it. A "User-Agent" is added when
 // the caller gives none.
+//
+// Besides the silence time-out, every request has an overall deadline and
+// every answer a size cap: a server that trickles a byte now and then, or
+// sends without end, must not hold the window or fill its memory.
+struct HttpLimits {
+    qint64 max_body_bytes = 32LL * 1024 * 1024;
+    int deadline_ms = 120'000;
+};
+
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -80,6 +89,11 @@ public:
     virtual HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) = 0;
     virtual HttpResponse post(const QString& url, const HttpHeaders& headers,
                               const QByteArray& body, int timeout_ms) = 0;
+    void set_limits(const HttpLimits& limits) { limits_ = limits; }
+    const HttpLimits& limits() const { return limits_; }
+
+protected:
+    HttpLimits limits_;
 };
 
 struct ProcessResult {

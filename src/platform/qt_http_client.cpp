@@ -7,6 +7,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace djv {
@@ -42,6 +43,15 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return is_user_input(*event); }
 };
+
+QString size_text(qint64 bytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    return bytes % kMiB == 0 ? QStringLiteral("%1 MB").arg(bytes / kMiB) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString duration_text(int ms) {
+    return ms % 1000 == 0 ? QStringLiteral("%1 seconds").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
+}
 
 class QtHttpClient final : public HttpClient {
 public:
@@ -90,6 +100,31 @@ private:
         QNetworkReply* reply = body ? manager_.post(request, *body) : manager_.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+        // The body is taken as it comes, so that its size is known all along.
+        enum class Cut { none, too_large, deadline } cut = Cut::none;
+        QByteArray received;
+        const qint64 max_bytes = limits_.max_body_bytes;
+        const auto take = [&]() {
+            if (cut != Cut::none) return;
+            const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (max_bytes > 0 && (declared > max_bytes || received.size() + reply->bytesAvailable() > max_bytes)) {
+                cut = Cut::too_large;
+                reply->abort();
+                return;
+            }
+            received.append(reply->readAll());
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, take);
+        QObject::connect(reply, &QIODevice::readyRead, &loop, take);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&]() {
+            if (reply->isFinished()) return;
+            cut = Cut::deadline;
+            reply->abort();
+        });
+        if (limits_.deadline_ms > 0) deadline.start(limits_.deadline_ms);
         // The window keeps painting; a window that took clicks now could
         // start a second command while this one is half done.
         if (!reply->isFinished()) {
@@ -103,10 +138,17 @@ private:
 
         response.final_url = reply->url().toString(QUrl::FullyEncoded);
         for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
-        if (reply->isOpen()) response.body = reply->readAll();
+        if (reply->isOpen()) take();
+        response.body = std::move(received);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
-        if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {
+        if (cut != Cut::none) {
+            response.status = 0;
+            response.reason = cut == Cut::too_large
+                                  ? QStringLiteral("The answer is larger than %1 and was not read").arg(size_text(max_bytes))
+                                  : QStringLiteral("The server took longer than %1 to answer").arg(duration_text(limits_.deadline_ms));
+            response.body.clear();
+        } else if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {
             response.status = 0;
             // A cancel is the transfer time-out, unless we gave up ourselves.
             response.reason = given_up ? QStringLiteral("The request was given up: the program is closing")

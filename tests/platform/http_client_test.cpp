@@ -171,6 +171,56 @@ TEST_F(HttpClientTest, BodyThatStopsComingTimesOut) {
     EXPECT_FALSE(response.reason.isEmpty());
 }
 
+TEST_F(HttpClientTest, AnAnswerWithoutEndIsCutAtTheCap) {
+    LocalHttpServer server([](const HttpRequestSeen&) {
+        HttpAnswer answer;
+        answer.flood = true;
+        return answer;
+    });
+    client->set_limits(HttpLimits{4 * 1024 * 1024, 0});
+
+    const HttpResponse response = client->get(server.url(), {}, 5000);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.reason, "The answer is larger than 4 MB and was not read");
+    EXPECT_TRUE(response.body.isEmpty());
+}
+
+TEST_F(HttpClientTest, AnAnswerDeclaredTooLargeIsNotRead) {
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text(QByteArray(3000, 'x')); });
+    client->set_limits(HttpLimits{2000, 0});
+    const HttpResponse response = client->get(server.url(), {}, 5000);
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.reason, "The answer is larger than 2000 bytes and was not read");
+
+    // An answer of exactly the cap is whole.
+    client->set_limits(HttpLimits{3000, 0});
+    EXPECT_TRUE(client->get(server.url(), {}, 5000).ok);
+}
+
+TEST_F(HttpClientTest, AServerThatTricklesMeetsTheDeadline) {
+    // A byte every 100 ms never lets the 1-second silence time-out fire.
+    LocalHttpServer server([](const HttpRequestSeen&) {
+        HttpAnswer answer;
+        answer.trickle_ms = 100;
+        return answer;
+    });
+    client->set_limits(HttpLimits{32 * 1024 * 1024, 1500});
+
+    const HttpResponse response = client->get(server.url(), {}, 1000);
+
+    EXPECT_FALSE(response.ok);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.reason, "The server took longer than 1500 ms to answer");
+}
+
+TEST(HttpLimitsDefaults, AreThe32MbCapAndTheTwoMinuteDeadline) {
+    const std::unique_ptr<HttpClient> client = make_qt_http_client();
+    EXPECT_EQ(client->limits().max_body_bytes, 32LL * 1024 * 1024);
+    EXPECT_EQ(client->limits().deadline_ms, 120'000);
+}
+
 TEST_F(HttpClientTest, RefusedConnectionIsATransportFailure) {
     quint16 free_port = 0;
     {

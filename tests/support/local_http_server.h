@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
 #include <future>
@@ -58,6 +59,12 @@ struct HttpAnswer {
     // When >= 0: send the head and this many bytes of the body, then go
     // silent with the connection open.
     qsizetype stall_after = -1;
+    // Send the head, then body bytes without end (no Content-Length), as
+    // fast as the client takes them.
+    bool flood = false;
+    // When > 0: send the head with a large Content-Length, then one byte of
+    // body every this many milliseconds, without end.
+    int trickle_ms = 0;
 
     static HttpAnswer text(const QByteArray& body, int status = 200, const QByteArray& reason = "OK") {
         HttpAnswer answer;
@@ -208,6 +215,21 @@ private:
         if (answer.hang) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
         for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
+        if (answer.flood) {
+            const QByteArray chunk(64 * 1024, 'x');
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+                if (socket->bytesToWrite() < 4 * chunk.size()) socket->write(chunk);
+            });
+            socket->write(out + "Connection: close\r\n\r\n" + chunk);
+            return;
+        }
+        if (answer.trickle_ms > 0) {
+            socket->write(out + "Content-Length: 10000000\r\nConnection: close\r\n\r\n");
+            auto* timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            timer->start(answer.trickle_ms);
+            return;
+        }
         out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         if (answer.stall_after >= 0) {
