@@ -39,6 +39,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -754,6 +755,10 @@ int print_help(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit (ulimit -f) a write then fails with EFBIG and is
+    // reported like any other write error, instead of the signal ending the
+    // program without a word.
+    ::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The help that a usage mistake points at.
     std::string help_command = "djvantorel-cli";

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +73,40 @@ TEST(WriteFileReplacing, AFullDiskOrAFolderKeepsTheOldFile) {
 
     EXPECT_EQ(write_file_replacing(tmp.path(), "x"), "Is a directory: '" + tmp.path() + "'");
     EXPECT_TRUE(write_file_replacing(tmp.file("no/such/folder/x.json"), "x"));
+}
+
+}  // namespace
+}  // namespace djv
+
+namespace djv {
+namespace {
+
+TEST(WriteFileReplacing, RemovesOnlyThisProgramsStaleTemporaries) {
+    test::TempDir tmp;
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(tmp.file(name)) << "left by a killed save";
+        if (old) {
+            const auto two_days = std::chrono::hours(48);
+            fs::last_write_time(tmp.file(name), fs::file_time_type::clock::now() - two_days);
+        }
+    };
+    make(".djvantorel-save-abc123", true);
+    make(".djvantorel-copy-XYZ789", true);
+    make(".djvantorel-save-young1", false);   // a save may be running now
+    make(".djvantorel-save-toolong7", true);  // not a name this program makes
+    make("djvantorel-save-abc123", true);
+    make("notes.txt", true);
+    fs::create_directory(tmp.file(".djvantorel-save-dir123"));
+    fs::create_symlink(tmp.file("notes.txt"), tmp.file(".djvantorel-save-lnk123"));
+
+    ASSERT_EQ(write_file_replacing(tmp.file("gig.json"), "[]"), std::nullopt);
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".djvantorel-save-dir123", ".djvantorel-save-lnk123",
+                                              ".djvantorel-save-toolong7", ".djvantorel-save-young1",
+                                              "djvantorel-save-abc123", "gig.json", "notes.txt"}));
 }
 
 }  // namespace

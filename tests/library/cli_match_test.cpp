@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -185,6 +186,22 @@ TEST_F(CliMatch, AFailedWriteKeepsTheOldFileAndSaysWhy) {
         << r.err;
     EXPECT_EQ(read("gig.json"), "[]");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"gig.json", "req.txt", "set.m3u"}));
+}
+
+TEST_F(CliMatch, AFileSizeLimitIsAWriteErrorNotASilentDeath) {
+    // The limit is set in the child only: there the signal keeps its
+    // default, which ends the process unless the program ignores it.
+    QByteArray requests;
+    for (int i = 0; i < 20; ++i) requests += "Some Request Number " + QByteArray::number(i) + "\n";
+    write("req.txt", requests);
+    QProcess p;
+    p.start("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", QString::fromUtf8(DJV_CLI_PATH), "match",
+                        "--requests", path("req.txt"), "--gig", path("gig.json")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_NE(p.readAllStandardError().indexOf("cannot write gig archive: File too large"), -1);
+    EXPECT_FALSE(QFile::exists(path("gig.json")));
 }
 
 TEST_F(CliMatch, ABrokenDatabaseIsReadSilentlyLikeTheWindowDoes) {

@@ -1,5 +1,6 @@
 #include "app/core/file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace djv {
@@ -28,7 +30,38 @@ mode_t new_file_mode() {
     return mode;
 }
 
+bool is_temporary_name(std::string_view name) {
+    for (const std::string_view prefix : {kSaveTempPrefix, kCopyTempPrefix}) {
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        bool random = true;
+        for (const char c : name.substr(prefix.size()))
+            random = random && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        if (random) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void remove_stale_temporaries(const std::string& folder, long max_age_seconds) {
+    const int dir_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (!dir) {
+        ::close(dir_fd);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_temporary_name(entry->d_name)) continue;
+        struct stat st;
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (now - st.st_mtime <= max_age_seconds) continue;
+        ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 std::optional<std::string> write_file_replacing(const std::string& path, std::string_view bytes,
                                                 std::optional<unsigned> mode) {
@@ -45,8 +78,9 @@ std::optional<std::string> write_file_replacing(const std::string& path, std::st
     if (existed && S_ISDIR(old.st_mode)) return describe(EISDIR, path);
 
     const std::size_t slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                       ".djvantorel-save-XXXXXX";
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    remove_stale_temporaries(folder);
+    std::string temp = folder + std::string(kSaveTempPrefix) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return describe(errno, path);
     const auto fail = [&](int error) {

@@ -14,7 +14,20 @@ namespace djv {
 // an existing file keeps its permission bits, a new one gets the usual ones,
 // unless `mode` sets them. nullopt on success, otherwise the reason with the
 // path, as "No space left on device: '/x/y.m3u'".
+// Before it writes, stale temporary files of this program in that folder are
+// removed (see remove_stale_temporaries).
 std::optional<std::string> write_file_replacing(const std::string& path, std::string_view bytes,
                                                 std::optional<unsigned> mode = std::nullopt);
+
+// The names of this program's temporary files: a prefix and six characters
+// that mkstemp chooses.
+inline constexpr std::string_view kSaveTempPrefix = ".djvantorel-save-";
+inline constexpr std::string_view kCopyTempPrefix = ".djvantorel-copy-";
+
+// Removes this program's temporary files in `folder` (regular files of this
+// user, named as above) that were last written more than `max_age_seconds`
+// ago: a save or copy that was killed left them, and nothing else would.
+// A younger one may belong to a save or copy still running.
+void remove_stale_temporaries(const std::string& folder, long max_age_seconds = 24 * 60 * 60);
 
 }  // namespace djv
