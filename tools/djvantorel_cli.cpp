@@ -24,6 +24,7 @@
 #include "importers/core/tunemymusic.h"
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
+#include "app/core/bounded_run.h"
 #include "app/core/endpoints.h"
 #include "app/core/file_read.h"
 #include "app/core/file_write.h"
@@ -33,7 +34,6 @@
 #include "outputs/core/m3u.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -371,7 +371,14 @@ int run_copy(const Arguments& args) {
     return result.copied == plan.with_path ? 0 : 1;
 }
 
-// The text a PDF reads as, through the same tool as the window.
+// A PDF whose tool ran past its bounds: a document built to hang or flood
+// its reader. Not a usage mistake, so not status 2.
+struct PdfRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The text a PDF reads as, through the same tool as the window, within the
+// same bounds.
 std::string pdf_text(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw IoError("cannot read PDF: " + file);
@@ -380,17 +387,21 @@ std::string pdf_text(const std::string& file) {
     if (program.isEmpty()) throw IoError(tool.program + " is not installed: install " + tool.install_hint);
     QStringList args;
     for (const std::string& a : tool.args) args << QString::fromStdString(a);
-    QProcess process;
-    process.start(program, args);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    djv::RunLimits limits;
+    limits.time_limit_ms = 60'000;
+    limits.max_output_bytes = 16LL * 1024 * 1024;
+    const djv::ProcessResult run = djv::run_bounded(program, args, limits);
+    if (run.cut == djv::RunCut::time_limit)
+        throw PdfRefused("cannot read PDF: " + file + ": " + tool.program + " did not finish within 60 seconds");
+    if (run.cut == djv::RunCut::output_limit)
+        throw PdfRefused("cannot read PDF: " + file + ": its text is larger than 16 MB");
+    if (!run.started || run.exit_code != 0) {
         // One line on standard error: the tool's last word is its most telling.
-        const QStringList said = QString::fromUtf8(process.readAllStandardError()).trimmed().split(QLatin1Char('\n'));
+        const QStringList said = QString::fromUtf8(run.stderr_data).trimmed().split(QLatin1Char('\n'));
         throw IoError("cannot read PDF: " + file + ": " +
                          (said.last().isEmpty() ? tool.program + " failed" : said.last().trimmed().toStdString()));
     }
-    const QByteArray out = process.readAllStandardOutput();
-    std::string text(out.constData(), static_cast<std::size_t>(out.size()));
+    std::string text(run.stdout_data.constData(), static_cast<std::size_t>(run.stdout_data.size()));
     if (!djv::is_valid_utf8(text)) throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
     return text;
 }
@@ -413,7 +424,12 @@ int run_extract(const Arguments& args) {
 
     std::vector<std::string> lines;
     if (kind == "--pdf") {
-        lines = djv::pdf_request_lines(pdf_text(file));
+        try {
+            lines = djv::pdf_request_lines(pdf_text(file));
+        } catch (const PdfRefused& e) {
+            std::fprintf(stderr, "djvantorel-cli: %s\n", e.what());
+            return 1;
+        }
     } else {
         const std::string bytes = read_text(file, "file");
         if (kind == "--csv") {
@@ -586,7 +602,8 @@ const Subcommand kSubcommands[] = {
      kExtractOptions, nullptr, nullptr, "FILE \"-\" reads the file from standard input (not for --pdf).\n",
      "The request lines, one per line.\n",
      "0  at least one request line was printed\n"
-     "1  the file holds no request lines\n"
+     "1  the file holds no request lines, or (--pdf) pdftotext ran for more\n"
+     "   than 60 seconds or gave more than 16 MB of text\n"
      "2  bad usage, a file that cannot be read, or (--pdf) pdftotext missing\n"
      "   or failing\n",
      run_extract},

@@ -75,6 +75,10 @@ void DJVantorel::maximise_window() {
     });
 }
 
+std::pair<QString, QString> DJVantorel::status() const {
+    return {lbl_db_status->text(), label_colour(lbl_db_status)};
+}
+
 void DJVantorel::set_status(const QString& text, const QString& colour) {
     lbl_db_status->setText(text);
     set_label_colour(lbl_db_status, colour);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -60,6 +61,8 @@ public:
     // given up like a refused connection: a hung service must not hold the
     // window (and an unsaved tracklist) forever.
     int request_timeout_ms = 60'000;
+    // A client's PDF that its text tool has not read by then never will be.
+    int pdf_time_limit_ms = 60'000;
 
     // --- widgets the commands use ---
     QLabel* lbl_db_status = nullptr;
@@ -156,6 +159,8 @@ public:
     // --- helpers shared by the commands ---
     // Status label text and colour.
     void set_status(const QString& text, const QString& colour);
+    // The status label's text and colour, to put back after a passing note.
+    std::pair<QString, QString> status() const;
     // The text of a multi-line box exactly as typed or pasted (no-break
     // spaces and line separators included), lines joined by "\n".
     static std::string box_text(const QPlainTextEdit* box);

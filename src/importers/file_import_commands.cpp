@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 #include <unistd.h>
 
 namespace djv {
@@ -42,6 +44,12 @@ void DJVantorel::import_pdf() {
     process_pdf_file(path.toStdString());
 }
 
+namespace {
+// A client's request list is a few pages; sixteen megabytes of text is a
+// document built to flood its reader.
+constexpr qint64 kMaxPdfTextBytes = 16LL * 1024 * 1024;
+}  // namespace
+
 void DJVantorel::process_pdf_file(const std::string& filepath) {
     const auto fail = [this](const QString& why) {
         platform_.dialogs->show_error(QStringLiteral("PDF Error"), QStringLiteral("Could not read PDF:\n%1").arg(why));
@@ -61,8 +69,30 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     }
     QStringList args;
     for (const std::string& a : tool.args) args << QString::fromStdString(a);
-    const ProcessResult run = platform_.processes->run(program, args);
-    if (!run.started) return fail(QStringLiteral("%1 could not be started.").arg(QString::fromStdString(tool.program)));
+    // A document can be built to keep its reader busy for hours or to swell
+    // into gigabytes of text: the tool runs off this thread, within bounds,
+    // with the window painting, and closing the window stops it.
+    std::atomic<bool> stop{false};
+    RunLimits limits;
+    limits.time_limit_ms = pdf_time_limit_ms;
+    limits.max_output_bytes = kMaxPdfTextBytes;
+    limits.stop = &stop;
+    ProcessResult run;
+    const auto [old_status, old_colour] = status();
+    set_status(QStringLiteral("Reading PDF... (closing the window stops it)"), QString::fromLatin1(kStatusWorking));
+    const bool closing = run_while_painting([&]() { run = platform_.processes->run(program, args, limits); }, {},
+                                            [&]() { stop = true; });
+    set_status(old_status, old_colour);
+    if (closing) return;
+    const QString tool_name = QString::fromStdString(tool.program);
+    if (run.cut == RunCut::time_limit)
+        return fail(QStringLiteral("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
+                        .arg(tool_name, pdf_time_limit_ms == 1000 ? QStringLiteral("1 second")
+                                                                  : QStringLiteral("%1 seconds").arg(pdf_time_limit_ms / 1000)));
+    if (run.cut == RunCut::output_limit)
+        return fail(QStringLiteral("Its text is larger than %1 MB, far more than any request list: it was not read.")
+                        .arg(kMaxPdfTextBytes / (1024 * 1024)));
+    if (!run.started) return fail(QStringLiteral("%1 could not be started.").arg(tool_name));
     if (run.exit_code != 0) {
         const QString said = QString::fromUtf8(run.stderr_data).trimmed();
         return fail(said.isEmpty() ? QStringLiteral("%1 ended with status %2.").arg(QString::fromStdString(tool.program)).arg(run.exit_code)

@@ -3,6 +3,8 @@
 // interface with one real implementation; tests script only what a person
 // does (answering dialogs, picking files).
 
+#include "app/core/bounded_run.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -96,12 +98,6 @@ protected:
     HttpLimits limits_;
 };
 
-struct ProcessResult {
-    bool started = false;
-    int exit_code = -1;
-    QByteArray stdout_data;
-    QByteArray stderr_data;
-};
 
 // A child process started without waiting (the audio preview).
 class RunningProcess {
@@ -114,8 +110,8 @@ public:
 class Processes {
 public:
     virtual ~Processes() = default;
-    // Runs a tool by name without a shell and waits for it.
-    virtual ProcessResult run(const QString& program, const QStringList& args) = 0;
+    // Runs a tool by name without a shell and waits for it, within `limits`.
+    virtual ProcessResult run(const QString& program, const QStringList& args, const RunLimits& limits = {}) = 0;
     // Output of the child is discarded. Null when the program cannot start.
     // The child is terminated when the returned object goes, and on Linux
     // also when this program ends in any other way.

@@ -40,19 +40,8 @@ private:
 
 class QtProcesses final : public Processes {
 public:
-    ProcessResult run(const QString& program, const QStringList& args) override {
-        ProcessResult result;
-        QProcess process;
-        process.start(program, args, QIODevice::ReadWrite);
-        if (!process.waitForStarted(-1)) return result;
-        result.started = true;
-        // Tools that read standard input must see its end, not wait for us.
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        result.stdout_data = process.readAllStandardOutput();
-        result.stderr_data = process.readAllStandardError();
-        if (process.exitStatus() == QProcess::NormalExit) result.exit_code = process.exitCode();
-        return result;
+    ProcessResult run(const QString& program, const QStringList& args, const RunLimits& limits) override {
+        return run_bounded(program, args, limits);
     }
 
     std::unique_ptr<RunningProcess> start(const QString& program, const QStringList& args) override {

@@ -152,7 +152,12 @@ TEST_F(FileImport, PdfErrorsSayWhatWentWrong) {
         {"echo 'Syntax Error: Couldn'\"'\"'t read xref table' >&2\nexit 1\n", "Syntax Error: Couldn't read xref table"},
         {"exit 3\n", "pdftotext ended with status 3."},
         {"printf 'Caf\\351 del Mar - Energia\\n'\n", "The text of the document is not valid UTF-8."},
+        // A document built to hang its reader, and one built to flood it.
+        {"exec /bin/sleep 30\n", "pdftotext did not finish within 1 second and was stopped."},
+        {"exec /usr/bin/yes 'Daft Punk - One More Time'\n",
+         "Its text is larger than 16 MB, far more than any request list: it was not read."},
     };
+    app->pdf_time_limit_ms = 1000;
     for (const Case& c : cases) {
         QDir(home_file("bin")).removeRecursively();
         if (c.script.isEmpty()) {

@@ -4,8 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -126,6 +131,67 @@ TEST_F(CliExtract, BadUsageAndUnreadableFilesGiveStatusTwo) {
         EXPECT_EQ(run.exit_code, 2) << args.join(' ').toStdString();
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+// A stand-in pdftotext first on PATH, for the documents that attack their
+// reader: they need no real PDF.
+class CliExtractHostilePdf : public CliExtract {
+protected:
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    void stand_in(const QByteArray& script) {
+        QDir().mkpath(dir.filePath("bin"));
+        const QString tool = dir.filePath("bin/pdftotext");
+        write("bin/pdftotext", "#!/bin/sh\n" + script.toStdString());
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("PATH", dir.filePath("bin") + ":/usr/bin:/bin");
+    }
+};
+
+TEST_F(CliExtractHostilePdf, AFloodOfTextIsRefusedWithStatusOne) {
+    stand_in("exec /usr/bin/yes 'Daft Punk - One More Time'\n");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(DJV_CLI_PATH), {"extract", "--pdf", write("bomb.pdf", "%PDF-1.4")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    EXPECT_NE(p.readAllStandardError().indexOf("its text is larger than 16 MB"), -1);
+}
+
+// The state letter of a process ("S", "Z"...), or empty once it is gone.
+QByteArray process_state(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 ? QByteArray() : text.mid(close + 2, 1);
+}
+
+TEST_F(CliExtractHostilePdf, TheToolEndsWhenTheProgramIsKilled) {
+    const QString pid_file = dir.filePath("tool.pid");
+    stand_in("echo $$ > '" + pid_file.toUtf8() + "'\nexec /bin/sleep 60\n");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(DJV_CLI_PATH), {"extract", "--pdf", write("hang.pdf", "%PDF-1.4")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    qint64 tool = 0;
+    for (int i = 0; i < 500 && tool == 0; ++i) {
+        QFile f(pid_file);
+        if (f.open(QIODevice::ReadOnly)) tool = f.readAll().trimmed().toLongLong();
+        if (tool == 0) QThread::msleep(10);
+    }
+    ASSERT_NE(tool, 0);
+    ASSERT_FALSE(process_state(tool).isEmpty());
+    p.kill();
+    p.waitForFinished(10000);
+    // Gone, or dead and waiting to be reaped.
+    QByteArray state = process_state(tool);
+    for (int i = 0; i < 500 && !state.isEmpty() && state != "Z"; ++i) {
+        QThread::msleep(10);
+        state = process_state(tool);
+    }
+    EXPECT_TRUE(state.isEmpty() || state == "Z") << state.toStdString();
+    if (!state.isEmpty() && state != "Z") ::kill(pid_t(tool), SIGKILL);
 }
 
 }  // namespace

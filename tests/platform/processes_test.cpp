@@ -49,6 +49,34 @@ TEST_F(ProcessesTest, RunReadsLargeOutputWhole) {
     EXPECT_EQ(result.stdout_data.size(), 3000000);
 }
 
+TEST_F(ProcessesTest, RunEndsAToolThatRunsPastItsBounds) {
+    struct Case {
+        QStringList command;
+        RunLimits limits;
+        RunCut cut;
+    };
+    std::atomic<bool> stop{true};
+    const Case cases[] = {
+        {{"sleep", "30"}, RunLimits{300, 0, nullptr}, RunCut::time_limit},
+        {{"yes", "flood"}, RunLimits{0, 1'000'000, nullptr}, RunCut::output_limit},
+        {{"sh", "-c", "head -c 1000001 /dev/zero"}, RunLimits{0, 1'000'000, nullptr}, RunCut::output_limit},
+        {{"sleep", "30"}, RunLimits{0, 0, &stop}, RunCut::stopped},
+        {{"sh", "-c", "head -c 1000000 /dev/zero"}, RunLimits{30'000, 1'000'000, nullptr}, RunCut::none},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = processes->run(c.command.first(), c.command.mid(1), c.limits);
+        EXPECT_TRUE(result.started);
+        EXPECT_EQ(result.cut, c.cut) << c.command.join(' ').toStdString();
+        if (c.cut == RunCut::none) {
+            EXPECT_EQ(result.exit_code, 0);
+            EXPECT_EQ(result.stdout_data.size(), 1'000'000);
+        } else {
+            EXPECT_EQ(result.exit_code, -1);
+            EXPECT_TRUE(result.stdout_data.isEmpty());
+        }
+    }
+}
+
 TEST_F(ProcessesTest, MissingProgramDoesNotStart) {
     const ProcessResult result = processes->run("djv-no-such-program-xyz", {"a"});
     EXPECT_FALSE(result.started);
