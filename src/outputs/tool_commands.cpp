@@ -124,11 +124,14 @@ std::optional<QString> selected_file(DJVantorel& app) {
 }  // namespace
 
 void DJVantorel::toggle_audio_preview() {
-    if (audio_process) {
+    if (audio_process && audio_process->running()) {
         audio_process->terminate();
         audio_process.reset();
         return;
     }
+    // A player that has played to its end is no preview to stop: this press
+    // starts the selected one.
+    audio_process.reset();
     const std::optional<QString> path = selected_file(*this);
     if (!path) return;
     PlayerStart started = platform_.media->play(*path);

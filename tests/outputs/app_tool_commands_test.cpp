@@ -381,24 +381,33 @@ TEST_F(ToolCommands, PreviewStartsStopsAndEndsWithTheProgram) {
     EXPECT_FALSE(alive(second));
 }
 
-TEST_F(ToolCommands, APreviewThatEndedByItselfIsOnlyDroppedByTheNextPress) {
+TEST_F(ToolCommands, APreviewThatHasEndedIsNoPreviewSoOnePressPlaysAgain) {
     const QString song = home_file("a.mp3");
     write_all(song, "ID3");
     app->working_tracklist.push_back(linked("A", "B", song));
     app->redraw_treeview();
+    // A real player process that plays to its end at once.
     const QString runs = home_file("runs");
     tool("mpv", "echo run >> '" + runs.toUtf8() + "'\n");
     select(0);
     app->toggle_audio_preview();
     ASSERT_TRUE(app->audio_process);
-    for (int i = 0; i < 500 && app->audio_process->running(); ++i) QTest::qWait(10);
-    app->toggle_audio_preview();
-    EXPECT_FALSE(app->audio_process);
+    // Not a timing check: only a bound so a fault cannot hang the run.
+    for (int i = 0; i < 2000 && app->audio_process->running(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(app->audio_process->running());
     EXPECT_EQ(read_all(runs), "run\n");
+
     app->toggle_audio_preview();
     ASSERT_TRUE(app->audio_process);
-    for (int i = 0; i < 500 && read_all(runs) != "run\nrun\n"; ++i) QTest::qWait(10);
+    for (int i = 0; i < 2000 && app->audio_process->running(); ++i) QTest::qWait(10);
     EXPECT_EQ(read_all(runs), "run\nrun\n");
+
+    // With nothing selected the ended player is only let go.
+    app->tree->clearSelection();
+    app->toggle_audio_preview();
+    EXPECT_FALSE(app->audio_process);
+    EXPECT_EQ(read_all(runs), "run\nrun\n");
+    EXPECT_TRUE(dialogs->shown.empty());
 }
 
 TEST_F(ToolCommands, WithoutAnyPlayerThePreviewSaysWhichWereLookedFor) {
