@@ -171,16 +171,16 @@ TEST_F(AudioExport, CopiesNumberedFilesKeepingOriginalsAndSkipsMissingOnes) {
               "folder from your desktop after uploading).");
 
     const QString long_name = "03 - " + QString(183, 'x') + " - " + QString(60, 'y') + ".mp3";
-    QStringList expected{"01 - The Band - First Dance Live.mp3", "02 - Manual - b.flac.flac", long_name, "notes.txt"};
+    QStringList expected{"01 - The Band - First Dance Live.mp3", "02 - Manual - b.flac", long_name, "notes.txt"};
     expected.sort();
     EXPECT_EQ(QDir(gig).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     EXPECT_EQ(read_all(QDir(gig).filePath(expected[0])), read_all(a));
     EXPECT_FALSE(QFileInfo(QDir(gig).filePath(expected[0])).isSymLink());
     EXPECT_EQ(read_all(outside), "untouched");
     EXPECT_EQ(read_all(QDir(gig).filePath("notes.txt")), "the DJ's own file");
-    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac.flac")).permissions(),
+    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac")).permissions(),
               QFileInfo(b).permissions());
-    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac.flac")).lastModified(), QFileInfo(b).lastModified());
+    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac")).lastModified(), QFileInfo(b).lastModified());
     EXPECT_EQ(read_all(a).size(), 1 << 20);
 
     // The window is as it was: status text and cursor.

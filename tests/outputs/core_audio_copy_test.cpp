@@ -49,8 +49,18 @@ TEST(AudioCopyName, FollowsTheNumberingAndCleaningRules) {
          "03 - The Band - First Dance Live.mp3"},
         {1, R"({"artist": "A\\C/DC*", "title": "<\"Back?\"> | In: Black", "path": "/m/x.m4a"})",
          "01 - ACDC - Back  In Black.m4a"},
-        // Linked by hand: the title is the file's name, so the extension twice.
-        {1, R"({"artist": "Manual", "title": "song.mp3", "path": "/dl/song.mp3"})", "01 - Manual - song.mp3.mp3"},
+        // Linked by hand: the title is the file's name, extension and all,
+        // in whatever case; only the file's own extension counts.
+        {1, R"({"artist": "Manual", "title": "song.mp3", "path": "/dl/song.mp3"})", "01 - Manual - song.mp3"},
+        {62, R"({"artist": "Manual", "title": "02 - Dreams.mp3", "path": "/dl/02 - Dreams.mp3"})",
+         "62 - Manual - 02 - Dreams.mp3"},
+        {1, R"({"artist": "Manual", "title": "Dreams.MP3", "path": "/dl/x.mp3"})", "01 - Manual - Dreams.MP3"},
+        {1, R"({"artist": "Auto-Linked", "title": "a.mp3.mp3", "path": "/dl/a.mp3.mp3"})", "01 - Auto-Linked - a.mp3.mp3"},
+        {1, R"({"artist": "Manual", "title": "song.flac", "path": "/dl/song.mp3"})", "01 - Manual - song.flac.mp3"},
+        {1, R"({"artist": "Manual", "title": "song.mp3", "path": "/dl/song.mp4"})", "01 - Manual - song.mp3.mp4"},
+        {1, R"({"artist": "Manual", "title": "songmp3", "path": "/dl/song.mp3"})", "01 - Manual - songmp3.mp3"},
+        {1, R"({"artist": "A", "title": ".mp3", "path": "/m/x.mp3"})", "01 - A - .mp3"},
+        {1, R"({"title": "x.mp3", "path": "/dl/x.mp3"})", "01 - Unknown - x.mp3"},
         {2, R"({"artist": "A", "title": "", "path": "/m/x.mp3"})", "02 - A - .mp3"},
         {1, R"({"path": "/music/Intro.mp3"})", "01 - Unknown - Intro.mp3"},
         {1, R"({"artist": null, "title": null, "path": "/music/Intro.mp3"})", "01 - Unknown - Intro.mp3"},
@@ -96,6 +106,12 @@ TEST(AudioCopyName, ALongNameIsCutToFitKeepingNumberSeparatorsAndExtension) {
     // A name that fits is left alone.
     entry.set("artist", std::string(100, 'a'));
     EXPECT_EQ(audio_copy_name(1, entry).size(), 5u + 100 + 3 + 4 + 4);
+
+    // A long file name linked by hand is cut before its extension, which
+    // it still has once.
+    entry.set("artist", "Manual");
+    entry.set("title", std::string(300, 'f') + ".MP3");
+    EXPECT_EQ(audio_copy_name(1, entry), "01 - Manual - " + std::string(237, 'f') + ".MP3");
 }
 
 TEST(AudioCopyFolder, ForbiddenCharactersGoAndDotsNeverLeaveTheDesktop) {
@@ -203,7 +219,7 @@ TEST_F(AudioCopyFiles, PlanSkipsMissingFilesAndNumbersWithoutGaps) {
     EXPECT_EQ(plan.missing, std::vector<std::string>{music + "/gone.mp3"});
     ASSERT_EQ(plan.copies.size(), 3u);
     EXPECT_EQ(plan.copies[0].name, "01 - A - 1.mp3");
-    EXPECT_EQ(plan.copies[1].name, "02 - Manual - c.mp3.mp3");
+    EXPECT_EQ(plan.copies[1].name, "02 - Manual - c.mp3");
     EXPECT_EQ(plan.copies[2].name, "03 - A - 1.mp3");
     EXPECT_EQ(plan.copies[2].source, music + "/a.mp3");
 }

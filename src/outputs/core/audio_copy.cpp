@@ -39,6 +39,17 @@ std::string describe(int error, const std::string& path) {
     return std::string(std::strerror(error)) + ": '" + path + "'";
 }
 
+// ASCII letters only: an extension that differs from a title's tail in
+// anything but letter case is another extension.
+bool ends_with_ignoring_case(std::string_view text, std::string_view tail) {
+    if (tail.empty() || text.size() < tail.size()) return false;
+    const std::string_view end = text.substr(text.size() - tail.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (lower(end[i]) != lower(tail[i])) return false;
+    return true;
+}
+
 bool exists_on_disk(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -104,7 +115,7 @@ std::string source_extension(std::string_view path) {
 
 std::string audio_copy_name(std::size_t number, const TracklistEntry& entry) {
     const std::string source = entry.text_or_empty("path");
-    const std::string ext = source_extension(source);
+    std::string ext = source_extension(source);
     const std::string artist = remove_forbidden_characters(entry.text("artist").value_or("Unknown"));
     std::string title = remove_forbidden_characters(entry.text("title").value_or("Track"));
     if (artist == "Unknown" && title == "Track") {
@@ -115,6 +126,11 @@ std::string audio_copy_name(std::size_t number, const TracklistEntry& entry) {
                 base.erase(at, ext.size());
         }
         title = std::move(base);
+    } else if (ends_with_ignoring_case(title, ext)) {
+        // A title that is a file name carries the extension already; it is
+        // kept as written and left out of the room that cutting may take.
+        ext = title.substr(title.size() - ext.size());
+        title.resize(title.size() - ext.size());
     }
 
     std::string prefix = number < 10 ? "0" : "";

@@ -37,7 +37,8 @@ std::string source_extension(std::string_view path);
 // "NN - {artist} - {title}{ext}" for the `number`th copy (at least two
 // digits). Artist "Unknown" and title "Track" stand in for missing members;
 // when both are used, the source file's name without its extension is the
-// title. A name longer than kMaxFileNameBytes has its artist and title cut
+// title. A title that already ends with the extension (in any case: a file
+// linked by hand is titled with its own name) does not get it again. A name longer than kMaxFileNameBytes has its artist and title cut
 // (at character boundaries) so that the number, both separators and the
 // extension still fit.
 std::string audio_copy_name(std::size_t number, const TracklistEntry& entry);
