@@ -12,9 +12,10 @@ inline constexpr const char* kStatusWorking = "#a5d6ff";
 inline constexpr const char* kStatusSuccess = "#3fb950";
 inline constexpr const char* kStatusFailure = "#ff7b72";
 
-// The busy cursor for the length of a long command.
+// The busy cursor for the length of a long command. A command that can be
+// cancelled meanwhile shows Qt::BusyCursor: the arrow says a click still counts.
 struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit BusyCursor(Qt::CursorShape shape = Qt::WaitCursor) { QApplication::setOverrideCursor(shape); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

@@ -27,6 +27,7 @@ class QListWidget;
 class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QTableView;
 class QWidget;
@@ -63,6 +64,10 @@ public:
     int request_timeout_ms = 60'000;
     // A client's PDF that its text tool has not read by then never will be.
     int pdf_time_limit_ms = 60'000;
+    // Told on the copying thread each time a file of the audio export is in
+    // place, with how many are; the next file is begun once it returns.
+    // Lets a test act at a known point in the middle of a copy.
+    std::function<void(std::size_t copied)> on_audio_file_copied;
 
     // --- widgets the commands use ---
     QLabel* lbl_db_status = nullptr;
@@ -80,6 +85,8 @@ public:
     QTableView* tree = nullptr;
     QMenu* context_menu = nullptr;
     QLabel* lbl_track_count = nullptr;
+    // Beside the status label, shown only while audio files are copied.
+    QPushButton* btn_cancel_copy = nullptr;
     TracklistModel* tree_model = nullptr;
 
     QString source_var() const;
@@ -177,12 +184,16 @@ public:
     ProgressTick paint_tick();
     // Runs `work` on a worker thread while this thread keeps the window
     // painted and calls `tick` about twenty times a second. Clicks and keys
-    // meanwhile are dropped. Closing the main window meanwhile calls
-    // `on_close` (to cut the work short) and waits for the work; the result
-    // is true when the DJ asked to close: the caller drops what it was doing,
-    // and the window closes once the command has returned.
+    // meanwhile are dropped, but for those on `usable` (and what it holds),
+    // the one control that stays on. Closing the main window meanwhile first
+    // asks `may_close`, when given (false: the close is dropped and the work
+    // goes on), then calls `on_close` (to cut the work short) and waits for
+    // the work; the result is true when the DJ asked to close: the caller
+    // drops what it was doing, and the window closes once the command has
+    // returned.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
-                            const std::function<void()>& on_close = {});
+                            const std::function<void()>& on_close = {},
+                            const std::function<bool()>& may_close = {}, QWidget* usable = nullptr);
     // Runs `work` (requests that wait on this thread) with the window
     // painting but taking no command. A request to close the window meanwhile
     // calls `on_close` (so that long work can stop early) and is kept: the

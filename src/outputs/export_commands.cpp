@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include <atomic>
 
@@ -60,8 +61,9 @@ void DJVantorel::export_audio_files_for_drive() {
     if (plan.copies.size() < plan.with_path) {
         platform_.dialogs->show_warning(
             QStringLiteral("Missing Files"),
-            QStringLiteral("Warning: %1 tracks could not be located on your hard drive and will be skipped.")
-                .arg(plan.with_path - plan.copies.size()));
+            QStringLiteral("Warning: %1 tracks could not be located on your hard drive and will be skipped.\n\n%2")
+                .arg(plan.with_path - plan.copies.size())
+                .arg(QString::fromStdString(missing_tracks_text(plan.missing_tracks))));
     }
 
     const std::optional<QString> gig_name = platform_.dialogs->ask_string(
@@ -78,36 +80,70 @@ void DJVantorel::export_audio_files_for_drive() {
     }
 
     // Hundreds of files to a USB stick take minutes: the copying runs beside
-    // the window, which shows how far it has got.
+    // the window, which shows how far it has got and can stop it.
     const QString old_status = lbl_db_status->text();
     const QString old_colour = lbl_db_status->property("djvFg").toString();
     const std::size_t total = plan.copies.size();
     std::atomic<std::size_t> done{0};
+    // Cancel, or a close the DJ confirmed: the file being copied is finished
+    // and no other begun, so nothing half-written is left in the folder.
     std::atomic<bool> stop{false};
     AudioCopyResult result;
     bool closing = false;
     {
-        BusyCursor busy;
+        BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
-            lbl_db_status->setText(QStringLiteral("Copying audio files: %1 of %2...").arg(done.load()).arg(total));
+            const QString text = stop ? QStringLiteral("Stopping after this file: %1 of %2 copied...")
+                                      : QStringLiteral("Copying audio files: %1 of %2...");
+            lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
+        const QMetaObject::Connection cancel =
+            QObject::connect(btn_cancel_copy, &QPushButton::clicked, btn_cancel_copy, [&]() {
+                stop = true;
+                btn_cancel_copy->setEnabled(false);
+                show_progress();
+            });
+        btn_cancel_copy->setEnabled(true);
+        btn_cancel_copy->show();
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
         process_pending_events();
         closing = run_while_painting(
             [&]() {
                 result = copy_audio_files(
-                    plan.copies, folder, [&done](std::size_t n, const AudioCopy&) { done = n; }, &stop);
+                    plan.copies, folder,
+                    [&](std::size_t n, const AudioCopy&) {
+                        done = n;
+                        if (on_audio_file_copied) on_audio_file_copied(n);
+                    },
+                    &stop);
             },
-            show_progress,
-            // Closing the window ends the copying at the next chunk.
-            [&stop]() { stop = true; });
+            show_progress, [&stop]() { stop = true; },
+            [this]() {
+                return platform_.dialogs->ask_yes_no(QStringLiteral("Still Copying"),
+                                                     QStringLiteral("Audio files are still being copied. Stop copying and quit?"));
+            },
+            btn_cancel_copy);
+        QObject::disconnect(cancel);
+        btn_cancel_copy->hide();
+        btn_cancel_copy->setEnabled(true);
     }
     set_status(old_status, old_colour);
     // The DJ is leaving: what was copied stays, and the window closes
     // without any more questions.
     if (closing) return;
 
+    const QString folder_name = QString::fromStdString(safe_folder);
+    if (result.stopped) {
+        platform_.dialogs->show_info(
+            QStringLiteral("Copy Cancelled"),
+            QStringLiteral("Copying was cancelled: %1 of %2 audio files were copied.\n\nThey are in a folder on your "
+                           "Desktop named:\n'%3'\n\n(Only copies were made, your original files are untouched.)")
+                .arg(result.copied)
+                .arg(total)
+                .arg(folder_name));
+        return;
+    }
     if (result.error) {
         platform_.dialogs->show_error(
             QStringLiteral("Copy Error"),
@@ -119,7 +155,7 @@ void DJVantorel::export_audio_files_for_drive() {
                        "'%2'\n\n(A COPY was made, your original files are completely safe. You can delete this folder "
                        "from your desktop after uploading).")
             .arg(result.copied)
-            .arg(QString::fromStdString(safe_folder)));
+            .arg(folder_name));
 }
 
 }  // namespace djv

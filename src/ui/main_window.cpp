@@ -135,7 +135,14 @@ void DJVantorel::setup_ui() {
     auto* status_holder = padded(lbl_db_status, 0, 5, 0, 5);
     fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
     top->addWidget(status_holder);
-    top->addSpacing(15);
+    btn_cancel_copy = make_button(QStringLiteral("Cancel"), "Dark.TButton", top_bar);
+    // Never given the keyboard focus: the space bar that previews a track
+    // must not cancel a copy when the table is turned off under it.
+    btn_cancel_copy->setFocusPolicy(Qt::NoFocus);
+    btn_cancel_copy->hide();
+    top->addSpacing(10);
+    top->addWidget(btn_cancel_copy);
+    top->addSpacing(5);
     auto* btn_folder = make_button(QStringLiteral("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
     top->addWidget(btn_folder);
     top->addSpacing(15);

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -161,7 +162,7 @@ TEST_F(AudioExport, CopiesNumberedFilesKeepingOriginalsAndSkipsMissingOnes) {
     EXPECT_EQ(titles(), (QStringList{"Missing Files", "Export Audio", "Success!"}));
     EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
     EXPECT_EQ(dialogs->shown[0].message,
-              "Warning: 1 tracks could not be located on your hard drive and will be skipped.");
+              "Warning: 1 tracks could not be located on your hard drive and will be skipped.\n\nGone - Away");
     EXPECT_EQ(dialogs->shown[1].message,
               "What is the name of this Event/Gig?\n\n(We will create a folder on your Desktop with this name and copy "
               "all the audio files into it)");
@@ -276,6 +277,122 @@ TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
     // Afterwards everything answers again.
     QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
     EXPECT_EQ(dialogs->shown.size(), 1u);
+}
+
+TEST_F(AudioExport, MissingFilesAreNamedTheFirstTenAndTheRestCounted) {
+    app->working_tracklist.push_back(linked("Here", "Found", song("a.mp3")));
+    TracklistEntry requested = TracklistEntry::unmatched("dreams fleetwood");
+    requested.set("path", "/no/such/dreams.mp3");
+    app->working_tracklist.push_back(requested);
+    app->working_tracklist.push_back(linked("Manual", "", "/no/such/x.mp3"));
+    for (int i = 1; i <= 11; ++i)
+        app->working_tracklist.push_back(linked("Gone", std::to_string(i), "/no/such/" + QString::number(i) + ".mp3"));
+    press_export();
+    ASSERT_EQ(titles(), (QStringList{"Missing Files", "Export Audio"}));
+    EXPECT_EQ(dialogs->shown[0].message,
+              "Warning: 13 tracks could not be located on your hard drive and will be skipped.\n\n"
+              "dreams fleetwood\nManual\nGone - 1\nGone - 2\nGone - 3\nGone - 4\nGone - 5\nGone - 6\nGone - 7\n"
+              "Gone - 8\nand 3 more");
+}
+
+// The DJ acts in the middle of a copy: once the first of three files is in
+// place and before the second is begun, on the window's own thread.
+class AudioExportDuringCopy : public AudioExport {
+protected:
+    void SetUp() override {
+        AudioExport::SetUp();
+        for (const char* n : {"1", "2", "3"})
+            app->working_tracklist.push_back(linked("A", n, song(QStringLiteral("%1.mp3").arg(n), QByteArray(4096, 'x'))));
+        dialogs->string_answers.push_back(QStringLiteral("Gig"));
+    }
+
+    void after_first_file(std::function<void()> act) {
+        app->on_audio_file_copied = [this, act](std::size_t copied) {
+            if (copied == 1) QMetaObject::invokeMethod(window.get(), act, Qt::BlockingQueuedConnection);
+        };
+    }
+
+    QStringList gig_files() const {
+        return QDir(QDir(desktop()).filePath("Gig")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+TEST_F(AudioExportDuringCopy, CancelShowsOnlyWhileCopyingAndStopsAfterTheFileInHand) {
+    QPushButton* cancel = button("Cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(cancel->isHidden());
+    app->set_status("🟢 Loaded 3 Tracks in Memory", "#3fb950");
+    bool shown = false, usable = false, others_off = false;
+    after_first_file([&]() {
+        shown = !cancel->isHidden();
+        usable = cancel->isEnabled();
+        others_off = !button("📁 Open Music Library Folder")->isEnabled() && !app->tree->isEnabled() &&
+                     !button("📋 Copy List (Socials)")->isEnabled();
+        // Another command meanwhile comes to nothing; Cancel is taken.
+        QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    press_export();
+
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(usable);
+    EXPECT_TRUE(others_off);
+    ASSERT_EQ(titles(), (QStringList{"Export Audio", "Copy Cancelled"}));
+    EXPECT_EQ(dialogs->shown[1].kind, DialogKind::info);
+    EXPECT_EQ(dialogs->shown[1].message,
+              "Copying was cancelled: 1 of 3 audio files were copied.\n\nThey are in a folder on your Desktop named:\n"
+              "'Gig'\n\n(Only copies were made, your original files are untouched.)");
+    EXPECT_FALSE(dialogs->shown[1].message.contains("Success"));
+    EXPECT_EQ(gig_files(), QStringList{"01 - A - 1.mp3"});
+    EXPECT_EQ(read_all(QDir(desktop()).filePath("Gig/01 - A - 1.mp3")), QByteArray(4096, 'x'));
+    // The window is as it was, and the next export runs to its end.
+    EXPECT_TRUE(cancel->isHidden());
+    EXPECT_TRUE(button("📁 Open Music Library Folder")->isEnabled());
+    EXPECT_TRUE(app->tree->isEnabled());
+    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 3 Tracks in Memory");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    app->on_audio_file_copied = nullptr;
+    dialogs->shown.clear();
+    dialogs->string_answers.push_back(QStringLiteral("Gig"));
+    press_export();
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Success!"}));
+    EXPECT_EQ(gig_files(), (QStringList{"01 - A - 1.mp3", "02 - A - 2.mp3", "03 - A - 3.mp3"}));
+}
+
+TEST_F(AudioExportDuringCopy, ClosingAsksFirstNoCopiesOnYesStopsAndCloses) {
+    struct Case {
+        bool yes;
+        QStringList dialogs;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {false, {"Export Audio", "Still Copying", "Success!"}, {"01 - A - 1.mp3", "02 - A - 2.mp3", "03 - A - 3.mp3"}},
+        {true, {"Export Audio", "Still Copying"}, {"01 - A - 1.mp3"}},
+    };
+    for (const Case& c : cases) {
+        QDir(QDir(desktop()).filePath("Gig")).removeRecursively();
+        dialogs->shown.clear();
+        if (dialogs->string_answers.empty()) dialogs->string_answers.push_back(QStringLiteral("Gig"));
+        dialogs->yes_no_answers.push_back(c.yes);
+        after_first_file([&]() { window->close(); });
+        press_export();
+
+        EXPECT_EQ(titles(), c.dialogs) << c.yes;
+        ASSERT_GE(dialogs->shown.size(), 2u);
+        EXPECT_EQ(dialogs->shown[1].kind, DialogKind::yes_no);
+        EXPECT_EQ(dialogs->shown[1].message, "Audio files are still being copied. Stop copying and quit?");
+        EXPECT_EQ(gig_files(), c.files) << c.yes;
+        EXPECT_EQ(app->closing(), c.yes);
+        EXPECT_TRUE(button("Cancel")->isHidden());
+        if (c.yes) {
+            // The window closes once the command has returned.
+            QTRY_VERIFY(!window->isVisible());
+        } else {
+            EXPECT_EQ(dialogs->shown[2].message.left(31), "Successfully copied 3 audio fil");
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window->isVisible());
+        }
+    }
 }
 
 TEST_F(AudioExport, AGigFolderThatCannotBeMadeIsReported) {

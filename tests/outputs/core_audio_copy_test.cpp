@@ -220,6 +220,7 @@ TEST_F(AudioCopyFiles, PlanSkipsMissingFilesAndNumbersWithoutGaps) {
     ASSERT_EQ(plan.copies.size(), 3u);
     EXPECT_EQ(plan.copies[0].name, "01 - A - 1.mp3");
     EXPECT_EQ(plan.copies[1].name, "02 - Manual - c.mp3");
+    EXPECT_EQ(plan.missing_tracks, std::vector<std::string>{"B - 2"});
     EXPECT_EQ(plan.copies[2].name, "03 - A - 1.mp3");
     EXPECT_EQ(plan.copies[2].source, music + "/a.mp3");
 }
@@ -256,14 +257,60 @@ TEST_F(AudioCopyFiles, AStopRequestEndsTheCopyingLeavingNoHalfFile) {
     EXPECT_EQ(copy_audio_file(music + "/a.mp3", gig, "01.mp3", &stop),
               std::string(std::strerror(ECANCELED)) + ": '" + gig + "/01.mp3'");
     EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 0);
+}
 
-    stop = false;
-    std::vector<AudioCopy> copies{{music + "/a.mp3", "01.mp3"}, {music + "/a.mp3", "02.mp3"}};
-    const AudioCopyResult result = copy_audio_files(
-        copies, gig, [&stop](std::size_t, const AudioCopy&) { stop = true; }, &stop);
-    EXPECT_EQ(result.copied, 1u);
-    EXPECT_TRUE(result.error);
-    EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 1);
+TEST_F(AudioCopyFiles, AStopLetsTheFileInHandFinishAndBeginsNoOther) {
+    write_file(music + "/a.mp3", std::string(3 << 20, 'a'));
+    const std::vector<AudioCopy> copies{
+        {music + "/a.mp3", "01.mp3"}, {music + "/a.mp3", "02.mp3"}, {music + "/a.mp3", "03.mp3"}};
+    struct Case {
+        std::size_t stop_after;  // set once this many are copied; 0: before any
+        std::size_t copied;
+        bool stopped;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{1, 1, true}, Case{2, 2, true}, Case{3, 3, false}}) {
+        fs::remove_all(gig);
+        fs::create_directories(gig);
+        std::atomic<bool> stop{c.stop_after == 0};
+        const AudioCopyResult result = copy_audio_files(
+            copies, gig, [&](std::size_t n, const AudioCopy&) { if (n == c.stop_after) stop = true; }, &stop);
+        EXPECT_EQ(result.copied, c.copied) << c.stop_after;
+        EXPECT_EQ(result.stopped, c.stopped) << c.stop_after;
+        EXPECT_FALSE(result.error) << c.stop_after;
+        // Whole copies only, and nothing half-written beside them.
+        std::vector<std::string> names;
+        for (const auto& f : fs::directory_iterator(gig)) {
+            names.push_back(f.path().filename().string());
+            EXPECT_EQ(fs::file_size(f.path()), 3u << 20) << names.back();
+        }
+        EXPECT_EQ(names.size(), c.copied) << c.stop_after;
+    }
+}
+
+TEST(AudioCopyMissing, ASkippedEntryIsNamedByWhatItHas) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"original": "the one", "artist": "Daft Punk", "title": "Da Funk", "path": "/m/x.mp3"})", "Daft Punk - Da Funk"},
+        {R"({"original": "the one", "artist": "Daft Punk", "title": "", "path": "/m/x.mp3"})", "Daft Punk"},
+        {R"({"original": "the one", "artist": null, "title": "Da Funk", "path": "/m/x.mp3"})", "Da Funk"},
+        {R"({"original": "daft punk da funk", "artist": "", "title": "", "path": "/m/x.mp3"})", "daft punk da funk"},
+        {R"({"path": "/m/Intro.mp3"})", "Intro.mp3"},
+    };
+    for (const auto& [json, label] : cases) EXPECT_EQ(missing_track_label(entry_from(json)), label) << json;
+}
+
+TEST(AudioCopyMissing, TheFirstTenAreListedAndTheRestCounted) {
+    std::vector<std::string> labels;
+    for (int i = 1; i <= 13; ++i) labels.push_back("A - " + std::to_string(i));
+    const auto first = [&](std::size_t n) { return std::vector<std::string>(labels.begin(), labels.begin() + n); };
+    EXPECT_EQ(missing_tracks_text({}), "");
+    EXPECT_EQ(missing_tracks_text(first(1)), "A - 1");
+    EXPECT_EQ(missing_tracks_text(first(3)), "A - 1\nA - 2\nA - 3");
+    std::string ten;
+    for (int i = 1; i <= 10; ++i) ten += (i > 1 ? "\nA - " : "A - ") + std::to_string(i);
+    EXPECT_EQ(missing_tracks_text(first(10)), ten);
+    EXPECT_EQ(missing_tracks_text(first(11)), ten + "\nand 1 more");
+    EXPECT_EQ(missing_tracks_text(labels), ten + "\nand 3 more");
+    EXPECT_EQ(missing_tracks_text(labels, 0), "and 13 more");
 }
 
 TEST_F(AudioCopyFiles, MakeFolderCreatesParentsAndExplainsAFailure) {

@@ -32,6 +32,9 @@ TEST_F(MainWindow, StartsWithTitleEmptyStateAndStatus) {
 
     EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
     EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    // Beside the status, only while audio files are copied.
+    EXPECT_TRUE(app->btn_cancel_copy->isHidden());
+    EXPECT_EQ(app->btn_cancel_copy->parentWidget(), app->lbl_db_status->parentWidget()->parentWidget());
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
     EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
     EXPECT_EQ(app->left_notebook->currentIndex(), 0);
@@ -61,7 +64,7 @@ TEST_F(MainWindow, EveryButtonHasItsLabelAndStyle) {
         {"⚡ Auto-Link from Downloads", "Green.TButton"}, {"📋 Copy List (Socials)", "Blue.TButton"},
         {"🎵 Open TuneMyMusic Helper", "Purple.TButton"}, {"🗑️ Clear Entire Tracklist", "Red.TButton"},
         {"💾 Export to Virtual DJ (.m3u)", "Purple.TButton"}, {"📁 Export AUDIO to Desktop", "Teal.TButton"},
-        {"🟢 Connect & Export to Spotify", "Green.TButton"},
+        {"🟢 Connect & Export to Spotify", "Green.TButton"}, {"Cancel", "Dark.TButton"},
     };
     for (const auto& [label, style] : buttons) {
         QPushButton* b = button(QString::fromUtf8(label));

@@ -165,11 +165,37 @@ AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries) {
         const std::string path = *entry.path();
         if (!exists_on_disk(path)) {
             plan.missing.push_back(path);
+            plan.missing_tracks.push_back(missing_track_label(entry));
             continue;
         }
         plan.copies.push_back(AudioCopy{path, audio_copy_name(plan.copies.size() + 1, entry)});
     }
     return plan;
+}
+
+std::string missing_track_label(const TracklistEntry& entry) {
+    const std::string artist = entry.text_or_empty("artist");
+    const std::string title = entry.text_or_empty("title");
+    if (!artist.empty() && !title.empty()) return artist + " - " + title;
+    if (!artist.empty() || !title.empty()) return artist + title;
+    // A request never matched but linked to a file that is gone: what the
+    // DJ typed, or failing that the file it was linked to.
+    if (std::string original = entry.text_or_empty("original"); !original.empty()) return original;
+    return std::string(last_component(entry.text_or_empty("path")));
+}
+
+std::string missing_tracks_text(const std::vector<std::string>& labels, std::size_t shown) {
+    std::string text;
+    const std::size_t listed = std::min(shown, labels.size());
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i > 0) text.push_back('\n');
+        text += labels[i];
+    }
+    if (labels.size() > listed) {
+        if (!text.empty()) text.push_back('\n');
+        text += "and " + std::to_string(labels.size() - listed) + " more";
+    }
+    return text;
 }
 
 std::optional<std::string> make_folder(const std::string& folder) {
@@ -249,7 +275,11 @@ AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std
                                  const std::atomic<bool>* stop) {
     AudioCopyResult result;
     for (const AudioCopy& copy : copies) {
-        if (auto error = copy_audio_file(copy.source, folder, copy.name, stop)) {
+        if (stop && stop->load()) {
+            result.stopped = true;
+            break;
+        }
+        if (auto error = copy_audio_file(copy.source, folder, copy.name)) {
             result.error = std::move(error);
             break;
         }

@@ -52,7 +52,17 @@ struct AudioExportPlan {
     std::size_t with_path = 0;          // entries with a non-empty path
     std::vector<AudioCopy> copies;      // those whose file exists, numbered in list order
     std::vector<std::string> missing;   // paths of the others
+    std::vector<std::string> missing_tracks;  // the same entries as missing_track_label names them
 };
+
+// How a skipped entry is named to the DJ: "Artist - Title"; only the one of
+// the two it has; its request text when it has neither; its file's name when
+// it has no request text either.
+std::string missing_track_label(const TracklistEntry& entry);
+
+// The skipped entries one per line, the first `shown` of them and then
+// "and N more" for the rest; empty when there are none.
+std::string missing_tracks_text(const std::vector<std::string>& labels, std::size_t shown = 10);
 
 // Entries with a path, in list order, whatever their type; a path that names
 // nothing on disk is skipped and takes no number.
@@ -76,11 +86,14 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
 struct AudioCopyResult {
     std::size_t copied = 0;
     std::optional<std::string> error;  // the failure that stopped the copying
+    bool stopped = false;              // `stop` was set before the last file was begun
 };
 
 // Copies one file after the other and stops at the first failure. After
-// each copy `on_copied` is told how many are done. Safe to run off the
-// user-interface thread: it touches nothing but the files.
+// each copy `on_copied` is told how many are done. Setting `stop` lets the
+// file being copied finish and begins no other, so every copy in the folder
+// is whole. Safe to run off the user-interface thread: it touches nothing
+// but the files.
 AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std::string& folder,
                                  const std::function<void(std::size_t copied, const AudioCopy&)>& on_copied = {},
                                  const std::atomic<bool>* stop = nullptr);
