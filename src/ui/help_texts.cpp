@@ -79,7 +79,7 @@ Working with the table:
 STEP 4: EXPORT YOUR GIG
 Once the list is matched, the bottom bar takes it wherever you need it:
 • "💾 Export to Virtual DJ (.m3u)": saves a ready-to-play playlist straight into VirtualDJ's Playlists folder. Every row with a file goes in; red and blocked rows stay out.
-• "📁 Export AUDIO to Desktop": asks for the gig name, makes a new folder with that name on your Desktop and copies the audio files into it, numbered in set order, like "01 - Artist - Title.mp3". Perfect for a USB stick or a cloud drive. Only copies are made: your original files stay untouched.
+• "📁 Export AUDIO to Desktop": asks for the gig name, makes a new folder with that name on your Desktop and copies the audio files into it, numbered in set order, like "01 - Artist - Title.mp3". Perfect for a USB stick or a cloud drive. Only copies are made: your original files stay untouched. While it copies, "Cancel" beside the status stops after the file being copied; every copy in the folder is whole.
 • "🟢 Connect & Export to Spotify": makes a brand-new playlist in your own Spotify account. You sign in once in your browser, name the playlist, and every track is looked up on Spotify.
 
 Sharing and saving:
