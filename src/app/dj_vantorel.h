@@ -36,6 +36,7 @@ namespace djv {
 
 class TracklistModel;
 class SourcesEditor;
+struct SpotifyTokenFailure;
 
 class DJVantorel {
 public:
@@ -126,8 +127,11 @@ public:
 
     // --- Spotify ---
     bool ensure_spotify_credentials();
-    std::optional<std::string> get_spotify_client_credentials_token();
-    std::optional<std::string> get_spotify_token(const std::string& client_id, const std::string& client_secret);
+    // `failure` receives why no token came (a refusal of the id and secret,
+    // or no answer from Spotify).
+    std::optional<std::string> get_spotify_client_credentials_token(SpotifyTokenFailure* failure = nullptr);
+    std::optional<std::string> get_spotify_token(const std::string& client_id, const std::string& client_secret,
+                                                 SpotifyTokenFailure* failure = nullptr);
 
     // --- tracklist workspace ---
     void redraw_treeview();

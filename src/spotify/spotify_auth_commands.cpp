@@ -44,10 +44,14 @@ bool DJVantorel::ensure_spotify_credentials() {
     return true;
 }
 
-std::optional<std::string> DJVantorel::get_spotify_client_credentials_token() {
+std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(SpotifyTokenFailure* failure) {
     const std::string client_id = settings_text(settings, kSpotifyClientId);
     const std::string client_secret = settings_text(settings, kSpotifyClientSecret);
-    if (client_id.empty() || client_secret.empty()) return std::nullopt;
+    if (client_id.empty() || client_secret.empty()) {
+        // Nothing to send: the id and secret are asked for again.
+        if (failure) failure->kind = SpotifyTokenFailure::refused;
+        return std::nullopt;
+    }
 
     bool stop = false;
     HttpResponse answer;
@@ -64,12 +68,32 @@ std::optional<std::string> DJVantorel::get_spotify_client_credentials_token() {
         std::printf("Failed to get Client Credentials token: %s\n", error.c_str());
         std::fflush(stdout);
     }
+    if (!token && failure) *failure = token_failure(answer, error);
     return token;
 }
 
 std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id,
-                                                         const std::string& client_secret) {
-    if (client_id.empty() || client_secret.empty()) return std::nullopt;
+                                                         const std::string& client_secret,
+                                                         SpotifyTokenFailure* failure) {
+    SpotifyTokenFailure ignored;
+    SpotifyTokenFailure& why = failure ? *failure : ignored;
+    why = SpotifyTokenFailure();
+    if (client_id.empty() || client_secret.empty()) {
+        why.kind = SpotifyTokenFailure::refused;
+        return std::nullopt;
+    }
+
+    // Offline, a sign-in in the browser cannot work either, and the DJ is
+    // told so rather than blamed for the id and secret.
+    const auto unreachable = [this, &why](const SpotifyTokenFailure& failed) -> std::optional<std::string> {
+        why = failed;
+        platform_.dialogs->show_error(
+            QStringLiteral("Error"),
+            QStringLiteral("Could not reach Spotify to sign in.\n\nError: %1\n\nYour Client ID and Secret are kept: "
+                           "check the internet connection and try again.")
+                .arg(QString::fromStdString(failed.reason)));
+        return std::nullopt;
+    };
 
     // A sign-in from an earlier run: no browser, no question. A refresh that
     // fails (it expires six months after the consent, or belongs to another
@@ -77,10 +101,12 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     if (!settings_text(settings, kSpotifyRefreshToken).empty()) {
         bool stop = false;
         std::optional<std::string> token;
-        if (!while_busy([&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop); },
+        SpotifyTokenFailure refresh_failure;
+        if (!while_busy([&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop, &refresh_failure); },
                         [&stop]() { stop = true; }))
             return std::nullopt;
         if (token) return token;
+        if (refresh_failure.kind == SpotifyTokenFailure::unreachable) return unreachable(refresh_failure);
     }
 
     platform_.desktop->open_url(
@@ -93,7 +119,12 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
                        "3. COPY the entire address bar (it contains your code).\n"
                        "4. PASTE it exactly here:")
             .arg(QString::fromLatin1(kSpotifyRedirectUri)));
-    if (!pasted || pasted->isEmpty()) return std::nullopt;
+    // No consent: a wrong client id or redirect address shows its error on
+    // Spotify's consent page only, so this counts as a refusal of the id.
+    if (!pasted || pasted->isEmpty()) {
+        why.kind = SpotifyTokenFailure::refused;
+        return std::nullopt;
+    }
 
     const auto refused = [this]() -> std::optional<std::string> {
         platform_.dialogs->show_error(
@@ -102,7 +133,10 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
         return std::nullopt;
     };
     const std::optional<std::string> code = code_from_pasted_address(pasted->toStdString());
-    if (!code) return refused();
+    if (!code) {
+        why.kind = SpotifyTokenFailure::refused;
+        return refused();
+    }
 
     bool stop = false;
     HttpResponse answer;
@@ -123,7 +157,12 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
         save_settings();
     }
     if (!went_through) return std::nullopt;
-    if (!token) return refused();
+    if (!token) {
+        const SpotifyTokenFailure failed = token_failure(answer, error);
+        if (failed.kind == SpotifyTokenFailure::unreachable) return unreachable(failed);
+        why = failed;
+        return refused();
+    }
     return token;
 }
 

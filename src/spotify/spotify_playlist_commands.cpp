@@ -54,13 +54,29 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
     set_status(QStringLiteral("Connecting to Spotify API..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
-    const std::optional<std::string> app_token = get_spotify_client_credentials_token();
+    SpotifyTokenFailure token_failed;
+    const std::optional<std::string> app_token = get_spotify_client_credentials_token(&token_failed);
     if (closing()) return false;
     if (!app_token) {
-        platform_.dialogs->show_error(
-            QStringLiteral("Spotify API Error"),
-            QStringLiteral("Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings."));
-        clear_spotify_credentials(*this);
+        if (token_failed.kind == SpotifyTokenFailure::unreachable) {
+            // Offline or a failing service: the id and secret may well be
+            // right, and typing them in again would not help.
+            platform_.dialogs->show_error(
+                QStringLiteral("Spotify API Error"),
+                QStringLiteral("Could not reach Spotify.\n\nError: %1\n\nYour Client ID and Secret are kept: check "
+                               "the internet connection and try again.")
+                    .arg(QString::fromStdString(token_failed.reason)));
+        } else if (token_failed.kind == SpotifyTokenFailure::refused) {
+            platform_.dialogs->show_error(
+                QStringLiteral("Spotify API Error"),
+                QStringLiteral("Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings."));
+            clear_spotify_credentials(*this);
+        } else {
+            platform_.dialogs->show_error(
+                QStringLiteral("Spotify API Error"),
+                QStringLiteral("Spotify gave no access token.\n\nError: %1")
+                    .arg(QString::fromStdString(token_failed.reason)));
+        }
         set_status(QStringLiteral("Spotify Auth Failed"), QString::fromLatin1(kStatusFailure));
         return false;
     }
@@ -157,12 +173,14 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
 
 void DJVantorel::export_direct_spotify() {
     if (!ensure_spotify_credentials()) return;
-    const std::optional<std::string> token =
-        get_spotify_token(settings_text(settings, kSpotifyClientId), settings_text(settings, kSpotifyClientSecret));
+    SpotifyTokenFailure token_failed;
+    const std::optional<std::string> token = get_spotify_token(
+        settings_text(settings, kSpotifyClientId), settings_text(settings, kSpotifyClientSecret), &token_failed);
     if (closing()) return;
     if (!token) {
-        // Asked for afresh next time: a wrong id or secret is the usual cause.
-        clear_spotify_credentials(*this);
+        // Asked for afresh next time when Spotify refused them; kept when
+        // Spotify could not be reached.
+        if (token_failed.kind == SpotifyTokenFailure::refused) clear_spotify_credentials(*this);
         return;
     }
 

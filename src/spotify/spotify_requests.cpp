@@ -90,13 +90,36 @@ HttpResponse request_spotify_token(DJVantorel& app, const std::string& client_id
 }
 
 std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::string& client_id,
-                                                   const std::string& client_secret, const bool& stop) {
+                                                   const std::string& client_secret, const bool& stop,
+                                                   SpotifyTokenFailure* failure) {
     const std::string refresh = settings_text(app.settings, kSpotifyRefreshToken);
     if (refresh.empty()) return std::nullopt;
     const HttpResponse answer = request_spotify_token(
         app, client_id, client_secret, form_encode({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}), stop);
-    std::string ignored;
-    return access_token_in(answer, ignored);
+    std::string error;
+    std::optional<std::string> token = access_token_in(answer, error);
+    if (!token && failure && !stop) *failure = token_failure(answer, error);
+    return token;
+}
+
+SpotifyTokenFailure token_failure(const HttpResponse& response, const std::string& error) {
+    SpotifyTokenFailure failure;
+    failure.reason = error.empty() ? std::string("The answer holds no access token.") : error;
+    if (response.status == 0 || response.status >= 500) {
+        failure.kind = SpotifyTokenFailure::unreachable;
+        return failure;
+    }
+    // The accounts service names its refusal in the body ("invalid_client"
+    // for a wrong id or secret, "invalid_grant" for a stale code or refresh
+    // token, which says nothing against the id and secret).
+    const JsonAnswer answer = parse_json_answer(std::string_view(response.body.constData(), response.body.size()));
+    const std::optional<std::string> named =
+        answer.error.empty() && answer.doc.is_object() ? text_member(answer.doc, "error") : std::nullopt;
+    if (named == "invalid_client" || response.status == 401 || (response.status == 400 && !named))
+        failure.kind = SpotifyTokenFailure::refused;
+    else
+        failure.kind = SpotifyTokenFailure::other;
+    return failure;
 }
 
 std::string spotify_failure(const HttpResponse& response) {

@@ -29,10 +29,30 @@ HttpResponse spotify_api_post_json(DJVantorel& app, const std::string& url, cons
 HttpResponse request_spotify_token(DJVantorel& app, const std::string& client_id, const std::string& client_secret,
                                    const std::string& form_body, const bool& stop);
 
+// Why a token request gave no token, as far as the stored client id and
+// secret are concerned: only a refusal by the accounts service says they are
+// wrong. Without an answer (offline, a time-out, a TLS failure) or with a
+// failing service (5xx) nothing is known about them, so they are kept.
+struct SpotifyTokenFailure {
+    enum Kind {
+        none,         // a token came, or the command stopped before an answer
+        refused,      // 401, 400 other than a refused grant, or "invalid_client"
+        unreachable,  // no answer, or a 5xx: Spotify could not be reached
+        other,        // an answer without a token for another reason
+    };
+    Kind kind = none;
+    std::string reason;  // what went wrong, for the DJ; never a token
+};
+
+// How a token answer that gave no token failed.
+SpotifyTokenFailure token_failure(const HttpResponse& response, const std::string& error);
+
 // A fresh access token from the DJ's stored sign-in (the refresh path,
 // silent on any failure); nullopt when none is stored or none comes.
+// `failure` receives why none came.
 std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::string& client_id,
-                                                   const std::string& client_secret, const bool& stop);
+                                                   const std::string& client_secret, const bool& stop,
+                                                   SpotifyTokenFailure* failure = nullptr);
 
 // What went wrong with an answer, for the DJ and the diagnostic line:
 // "404 Client Error: Not Found for url: ..." for an error status, the

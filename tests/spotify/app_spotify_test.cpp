@@ -282,6 +282,104 @@ TEST_F(SpotifyCommands, ARefusedApplicationTokenClearsTheCredentialsSoTheNextCom
     EXPECT_EQ(dialogs->shown[0].title, "Spotify Integration");
 }
 
+TEST_F(SpotifyCommands, ATokenRequestWithoutAnAnswerKeepsTheCredentials) {
+    quint16 closed_port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closed_port = probe.serverPort();
+    }
+    app->request_timeout_ms = 300;
+    struct Case {
+        const char* what;
+        std::optional<HttpAnswer> answer;  // none: nobody listens
+        bool cleared;
+        QString message;  // the start of the dialog's text
+    };
+    const QString refused =
+        "Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings.";
+    const std::vector<Case> cases = {
+        {"closed port", std::nullopt, false, "Could not reach Spotify.\n\nError: Connection refused"},
+        {"hangs", HttpAnswer::never(), false, "Could not reach Spotify.\n\nError: Timed out waiting for the server"},
+        {"503", FakeSpotify::json("{}", 503, "Service Unavailable"), false,
+         "Could not reach Spotify.\n\nError: 503 Server Error: Service Unavailable"},
+        {"invalid_client", FakeSpotify::json(R"({"error": "invalid_client"})", 400, "Bad Request"), true, refused},
+        {"401", FakeSpotify::json(R"({"error": "unauthorized"})", 401, "Unauthorized"), true, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store_credentials(spotify.valid_refresh);
+        ASSERT_TRUE(app->save_settings());
+        app->endpoints.spotify_accounts =
+            c.answer ? spotify.base() : QStringLiteral("http://127.0.0.1:%1").arg(closed_port).toStdString();
+        spotify.inject = [&c](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
+            if (r.path == "/api/token") return c.answer;
+            return std::nullopt;
+        };
+        dialogs->shown.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(app->fetch_spotify_playlist_from_url(kLink.toStdString()));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].title, "Spotify API Error");
+        EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
+        EXPECT_EQ(dialogs->shown[0].message.contains("double check"), c.cleared);
+        EXPECT_EQ(app->lbl_db_status->text(), "Spotify Auth Failed");
+        EXPECT_EQ(setting("spotify_client_id"), c.cleared ? "" : spotify.client_id.toStdString());
+        EXPECT_EQ(settings_file_text().contains(spotify.client_id), !c.cleared);
+        EXPECT_EQ(credentials->read("spotify_client_secret"),
+                  c.cleared ? std::nullopt : std::optional<QString>(QString::fromLatin1(spotify.client_secret)));
+    }
+}
+
+TEST_F(SpotifyCommands, ASignInWithoutAnAnswerSaysSoAndKeepsTheCredentials) {
+    app->request_timeout_ms = 300;
+    struct Case {
+        const char* what;
+        QByteArray grant;  // the token request that gets `answer`
+        HttpAnswer answer;
+        bool browser;  // the consent page was opened
+        bool cleared;
+        QString message;
+    };
+    const QString unreachable = "Could not reach Spotify to sign in.\n\nError: ";
+    const QString refused = "Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI.";
+    const std::vector<Case> cases = {
+        {"refresh hangs", "refresh_token", HttpAnswer::never(), false, false,
+         unreachable + "Timed out waiting for the server"},
+        {"refresh 502", "refresh_token", FakeSpotify::json("", 502, "Bad Gateway"), false, false,
+         unreachable + "502 Server Error: Bad Gateway"},
+        {"exchange hangs", "authorization_code", HttpAnswer::never(), true, false,
+         unreachable + "Timed out waiting for the server"},
+        {"exchange invalid_client", "authorization_code",
+         FakeSpotify::json(R"({"error": "invalid_client", "error_description": "Invalid client secret"})", 400,
+                           "Bad Request"),
+         true, true, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store_credentials(c.grant == "refresh_token" ? spotify.valid_refresh : QByteArray());
+        ASSERT_TRUE(app->save_settings());
+        spotify.inject = [&c](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
+            if (r.path == "/api/token" && FakeSpotify::form(r.body)["grant_type"] == c.grant) return c.answer;
+            return std::nullopt;
+        };
+        browser.urls.clear();
+        dialogs->shown.clear();
+        dialogs->string_answers = {QStringLiteral("http://127.0.0.1:8888/callback?code=AQcode-42")};
+        app->export_direct_spotify();
+        EXPECT_EQ(browser.urls.size(), c.browser ? 1 : 0);
+        ASSERT_FALSE(dialogs->shown.empty());
+        EXPECT_EQ(dialogs->shown.back().kind, DialogKind::error);
+        EXPECT_EQ(dialogs->shown.back().title, "Error");
+        EXPECT_TRUE(dialogs->shown.back().message.startsWith(c.message)) << dialogs->shown.back().message.toStdString();
+        EXPECT_EQ(setting("spotify_client_id"), c.cleared ? "" : spotify.client_id.toStdString());
+        EXPECT_EQ(setting("spotify_client_secret"), c.cleared ? "" : spotify.client_secret.toStdString());
+        EXPECT_EQ(settings_file_text().contains(spotify.client_id), !c.cleared);
+    }
+    EXPECT_TRUE(spotify.requests_to("/v1/").empty());
+}
+
 TEST_F(SpotifyCommands, PageFailuresAreToldApartAndKeepTheCredentials) {
     spotify.playlists[kPlaylistId] = {numbered_tracks(3)};
     store_credentials();
@@ -525,13 +623,14 @@ TEST_F(SpotifyCommands, PastedAddressesWithoutAUsableCodeFailTheSignIn) {
     struct Case {
         QString pasted;
         bool signs_in;
+        bool keeps_credentials;  // a stale code says nothing against the app's id
     };
     const Case cases[] = {
-        {"http://127.0.0.1:8888/callback?code=AQcode-42&code=AQother", true},
-        {"http://127.0.0.1:8888/callback?error=access_denied", false},
-        {"http://127.0.0.1:8888/callback?code=", false},
-        {"AQcode-42", false},
-        {"http://127.0.0.1:8888/callback?code=AQwrong", false},
+        {"http://127.0.0.1:8888/callback?code=AQcode-42&code=AQother", true, true},
+        {"http://127.0.0.1:8888/callback?error=access_denied", false, false},
+        {"http://127.0.0.1:8888/callback?code=", false, false},
+        {"AQcode-42", false, false},
+        {"http://127.0.0.1:8888/callback?code=AQwrong", false, true},
     };
     for (const Case& c : cases) {
         store_credentials();
@@ -547,7 +646,7 @@ TEST_F(SpotifyCommands, PastedAddressesWithoutAUsableCodeFailTheSignIn) {
             EXPECT_EQ(dialogs->shown[1].title, "Error");
             EXPECT_EQ(dialogs->shown[1].message,
                       "Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI.");
-            EXPECT_EQ(setting("spotify_client_id"), "");
+            EXPECT_EQ(setting("spotify_client_id"), c.keeps_credentials ? spotify.client_id.toStdString() : "");
         }
     }
     // Only the wrong code and the good one reached the token service.
