@@ -93,8 +93,13 @@ public:
     QString source_var() const;
 
     // --- application core ---
+    // An unreadable settings file is moved aside (the DJ is told where) and
+    // the defaults are used.
     ordered_json load_settings();
-    // False when the settings file could not be written.
+    // Writes the changes made to `settings` since the last load or save over
+    // what the file holds now (another window may have saved meanwhile), and
+    // leaves the result in `settings`. False, with the "Error" dialog and
+    // `settings` back to what is saved, when the file could not be written.
     bool save_settings();
     void setup_ui();
     void update_source_combo();
@@ -216,6 +221,11 @@ private:
 
     Platform platform_;
     bool warned_memory_only_secrets_ = false;
+    // The record as last read from or written to the settings file: what
+    // differs from it in `settings` is this window's change.
+    ordered_json saved_settings_;
+    // The settings file could not be read nor moved aside: never written.
+    bool keep_unreadable_settings_file_ = false;
     bool closing_ = false;
     unsigned long long next_row_id_ = 0;
 };

@@ -40,8 +40,8 @@ bool DJVantorel::ensure_spotify_credentials() {
 
     settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
     settings[kSpotifyClientSecret] = trim_unicode_space(client_secret->toStdString());
-    save_settings();
-    return true;
+    // A failed save has told the DJ why; the id and secret are not kept.
+    return save_settings();
 }
 
 std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(SpotifyTokenFailure* failure) {

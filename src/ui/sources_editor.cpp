@@ -118,7 +118,9 @@ void SourcesEditor::del_source() {
 }
 
 void SourcesEditor::sources_changed() {
-    if (!app_.save_settings()) return;
+    // A failed save has said why and put back what is saved: the list and
+    // the selector show that either way.
+    app_.save_settings();
     refresh_list();
     app_.update_source_combo();
 }

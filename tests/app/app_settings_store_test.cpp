@@ -1,9 +1,14 @@
 #include "app/core/settings.h"
 #include "support/app_fixture.h"
+#include "support/file_size_limit.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -20,6 +25,11 @@ void write_all(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// What an editor that saves "Unicode" writes: UTF-16, little-endian.
+QByteArray utf16(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 // A settings file written before the application object starts.
@@ -39,22 +49,48 @@ protected:
     }
 };
 
-TEST_P(BadSettingsFile, StartsWithDefaultsAndLeavesTheFileAloneUntilASave) {
+TEST_P(BadSettingsFile, IsKeptAsideAndTheDjToldOnceWhere) {
     EXPECT_EQ(app->settings, default_settings());
     EXPECT_EQ(app->source_combo->count(), 9);
-    EXPECT_EQ(read_all(app->settings_file), GetParam());
-    EXPECT_TRUE(dialogs->shown.empty());
 
-    app->save_settings();
-    EXPECT_EQ(read_all(app->settings_file), QByteArray::fromStdString(settings_to_text(default_settings())));
+    // Beside itself, under a name with the time of start, byte for byte.
+    const QStringList aside = QDir(home.path()).entryList({".tarvello_settings.json.unreadable-*"},
+                                                          QDir::Files | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^\\.tarvello_settings\\.json\\.unreadable-\\d{8}-\\d{6}$").match(aside[0]).hasMatch())
+        << aside[0].toStdString();
+    EXPECT_EQ(read_all(home_file(aside[0])), GetParam());
+    EXPECT_FALSE(QFileInfo::exists(app->settings_file));
+
+    ASSERT_EQ(dialogs->shown.size(), 1u);
+    EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
+    EXPECT_EQ(dialogs->shown[0].title, "Settings Not Read");
+    EXPECT_TRUE(dialogs->shown[0].message.contains(home_file(aside[0]))) << dialogs->shown[0].message.toStdString();
+
+    // Saves go on with the defaults and leave the kept file alone.
+    app->settings["custom_sources"]["Pool"] = "https://pool.test/?q={q}";
+    EXPECT_TRUE(app->save_settings());
+    EXPECT_EQ(read_all(home_file(aside[0])), GetParam());
+    EXPECT_TRUE(read_all(app->settings_file).contains("\"Pool\""));
+    EXPECT_EQ(dialogs->shown.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadSettingsFile,
-                         ::testing::Values(QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sour"),  // truncated
-                                           QByteArray("[\"YouTube\"]"),
-                                           QByteArray("{\"custom_sources\": \"YouTube\"}"),
-                                           QByteArray("\x00\x01\xff\xfe binary \x89PNG", 17),
-                                           QByteArray("")));
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSettingsFile,
+    ::testing::Values(QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sour"),  // truncated
+                      QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sources\": {\"Pool\": \"x\"},}"),  // a trailing comma
+                      utf16(QStringLiteral("\uFEFF{\"spotify_client_id\": \"abc\"}")),  // saved as UTF-16
+                      QByteArray("[\"YouTube\"]"), QByteArray("{\"custom_sources\": \"YouTube\"}"),
+                      QByteArray("\x00\x01\xff\xfe binary \x89PNG", 17)));
+
+TEST_F(SettingsFile, AnEmptyFileIsTheSameAsNone) {
+    initial = "";
+    prepare_home();
+    app->settings = app->load_settings();
+    EXPECT_EQ(app->settings, default_settings());
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".tarvello_settings.json"});
+}
 
 class MovedSecrets : public SettingsFile {
     void prepare_home() override {
@@ -112,12 +148,103 @@ TEST_F(SettingsFile, SaveWritesOneAsciiLineAtomicallyAndAnEmptySecretRemovesTheS
     EXPECT_EQ(app->load_settings()["custom_sources"], app->settings["custom_sources"]);
 }
 
-TEST_F(SettingsFile, AFailedSaveLeavesNothingBehindAndTheRecordKeepsTheChange) {
-    app->settings_file = home_file("no-such-folder/.tarvello_settings.json");
-    app->settings["spotify_client_id"] = "changed";
-    app->save_settings();
-    EXPECT_FALSE(QFileInfo::exists(app->settings_file));
-    EXPECT_EQ(settings_text(app->settings, kSpotifyClientId), "changed");
+TEST_F(SettingsFile, AFailedSaveSaysWhyAndTheRecordShowsWhatIsSaved) {
+    app->settings["spotify_client_id"] = "saved";
+    ASSERT_TRUE(app->save_settings());
+    const QByteArray before = read_all(app->settings_file);
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        QString reason;
+    };
+    const QString file = app->settings_file;
+    const std::vector<Case> cases = {
+        {"full home folder",
+         [&]() {
+             FileSizeLimit full_disk(64);
+             EXPECT_FALSE(app->save_settings());
+         },
+         "File too large: '" + file + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->shown.clear();
+        app->settings["spotify_client_id"] = "changed";
+        app->settings["custom_sources"]["Pool"] = "https://pool.test/?q={q}";
+        c.save();
+        ASSERT_EQ(dialogs->shown.size(), 1u);
+        EXPECT_EQ(dialogs->shown[0].kind, DialogKind::error);
+        EXPECT_EQ(dialogs->shown[0].title, "Error");
+        EXPECT_EQ(dialogs->shown[0].message,
+                  "The settings could not be saved, so this change is not kept.\n\nError: " + c.reason);
+        EXPECT_EQ(settings_text(app->settings, kSpotifyClientId), "saved");
+        EXPECT_FALSE(app->settings["custom_sources"].contains("Pool"));
+        EXPECT_EQ(read_all(file), before);
+    }
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".tarvello_settings.json"});
+}
+
+// A second window on the same home folder, started at the same time.
+class TwoWindows : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        other_window = std::make_unique<QMainWindow>();
+        Platform platform = make_real_platform(other_window.get());
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        other_dialogs = scripted.get();
+        platform.dialogs = std::move(scripted);
+        platform.credentials = std::make_unique<MemoryCredentialStore>();
+        other = std::make_unique<DJVantorel>(other_window.get(), std::move(platform));
+    }
+    void TearDown() override {
+        other.reset();
+        other_window.reset();
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<QMainWindow> other_window;
+    ScriptedDialogs* other_dialogs = nullptr;
+    std::unique_ptr<DJVantorel> other;
+};
+
+QStringList source_names(const ordered_json& record) {
+    QStringList names;
+    for (auto it = record["custom_sources"].begin(); it != record["custom_sources"].end(); ++it)
+        names << QString::fromStdString(it.key());
+    return names;
+}
+
+TEST_F(TwoWindows, SavingInTurnKeepsBothWindowsChanges) {
+    app->settings["custom_sources"]["Pool A"] = "https://a.test/?q={q}";
+    ASSERT_TRUE(app->save_settings());
+
+    // The other window still holds what it read at start.
+    other->settings["custom_sources"]["Pool B"] = "https://b.test/?q={q}";
+    other->settings["custom_sources"].erase("Google");
+    other->settings["spotify_client_id"] = "id-b";
+    ASSERT_TRUE(other->save_settings());
+
+    app->settings["custom_sources"].erase("SoundCloud");
+    app->settings["custom_sources"]["YouTube"] = "https://yt.test/?q={q}";
+    ASSERT_TRUE(app->save_settings());
+
+    const QStringList expected = {"YouTube",      "Apple Music",  "Beatport", "Bandcamp", "Amazon Music",
+                                  "Direct Music Service", "MP3 Millions", "Pool A", "Pool B"};
+    const ordered_json saved =
+        settings_from_text(read_all(app->settings_file).toStdString(), /*add_missing_sources=*/false).value();
+    EXPECT_EQ(source_names(saved), expected);
+    EXPECT_EQ(saved["custom_sources"]["YouTube"], "https://yt.test/?q={q}");
+    EXPECT_EQ(settings_text(saved, kSpotifyClientId), "id-b");
+    // Each window holds what it saved.
+    EXPECT_EQ(source_names(app->settings), expected);
+    EXPECT_EQ(settings_text(app->settings, kSpotifyClientId), "id-b");
+    EXPECT_EQ(source_names(other->settings),
+              (QStringList{"YouTube", "SoundCloud", "Apple Music", "Beatport", "Bandcamp", "Amazon Music",
+                           "Direct Music Service", "MP3 Millions", "Pool A", "Pool B"}));
+    // The lock went with the save.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{".tarvello_settings.json"});
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_TRUE(other_dialogs->shown.empty());
 }
 
 // A credential store that does not answer: secrets stay in memory, and the

@@ -5,6 +5,7 @@
 #include "support/app_fixture.h"
 #include "support/browser_stand_in.h"
 #include "support/entries.h"
+#include "support/file_size_limit.h"
 #include "ui/help_texts.h"
 #include "ui/sources_editor.h"
 #include "ui/tracklist_model.h"
@@ -299,15 +300,38 @@ TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {
     EXPECT_EQ(app->source_combo->findText("SoundCloud"), -1);
     EXPECT_FALSE(read_all(app->settings_file).contains("SoundCloud"));
 
-    // A settings file that cannot be written: the change stays in memory
-    // only, and the list and selector are not refilled.
-    QFile::remove(app->settings_file);
-    QDir().mkpath(app->settings_file);
-    editor->list()->setCurrentRow(0);
-    press("❌ Remove");
-    EXPECT_FALSE(app->settings["custom_sources"].contains("YouTube"));
-    EXPECT_EQ(editor->list()->count(), 9);
-    EXPECT_EQ(app->source_combo->itemText(0), "YouTube");
+    // A full home folder: the DJ is told why, and the list and the
+    // selector show what is saved, without the change.
+    const QByteArray saved = read_all(app->settings_file);
+    const auto cannot_save = [&](const std::function<void()>& change) {
+        dialogs->shown.clear();
+        {
+            FileSizeLimit full_disk(64);
+            change();
+        }
+        ASSERT_FALSE(dialogs->shown.empty());
+        EXPECT_EQ(dialogs->shown.back().kind, DialogKind::error);
+        EXPECT_EQ(dialogs->shown.back().title, "Error");
+        EXPECT_EQ(dialogs->shown.back().message,
+                  "The settings could not be saved, so this change is not kept.\n\nError: File too large: '" +
+                      app->settings_file + "'");
+        EXPECT_EQ(read_all(app->settings_file), saved);
+        EXPECT_EQ(editor->list()->count(), 9);
+        EXPECT_EQ(editor->list()->item(0)->text(), "YouTube : https://yt.test/?q={q}");
+        EXPECT_EQ(app->source_combo->count(), 9);
+        EXPECT_EQ(app->source_combo->itemText(0), "YouTube");
+        EXPECT_EQ(app->source_combo->findText("Full"), -1);
+    };
+    cannot_save([&]() {
+        editor->list()->setCurrentRow(0);
+        press("❌ Remove");
+    });
+    EXPECT_TRUE(app->settings["custom_sources"].contains("YouTube"));
+    cannot_save([&]() {
+        dialogs->string_answers = {QStringLiteral("Full"), QStringLiteral("https://full.test/?q={q}")};
+        press("➕ Add Source");
+    });
+    EXPECT_FALSE(app->settings["custom_sources"].contains("Full"));
     editor->close();
 }
 

@@ -134,6 +134,24 @@ TEST_F(SpotifyCommands, SetupAsksLineByLineAndKeepsTheSecretOutOfTheFile) {
     EXPECT_TRUE(dialogs->shown.empty());
 }
 
+TEST_F(SpotifyCommands, ASetupThatCannotBeSavedSaysWhyAndKeepsNothing) {
+    dialogs->yes_no_answers = {true};
+    dialogs->string_answers = {QString::fromLatin1(spotify.client_id), QString::fromLatin1(spotify.client_secret)};
+    {
+        FileSizeLimit full_disk(64);
+        EXPECT_FALSE(app->fetch_spotify_playlist_from_url(kLink.toStdString()));
+    }
+    ASSERT_EQ(dialogs->shown.size(), 4u);
+    EXPECT_EQ(dialogs->shown[3].kind, DialogKind::error);
+    EXPECT_EQ(dialogs->shown[3].title, "Error");
+    EXPECT_EQ(dialogs->shown[3].message, "The settings could not be saved, so this change is not kept.\n\nError: "
+                                         "File too large: '" + app->settings_file + "'");
+    EXPECT_EQ(app->lbl_db_status->text(), "Spotify Setup Cancelled");
+    EXPECT_EQ(setting("spotify_client_id"), "");
+    EXPECT_FALSE(QFile::exists(app->settings_file));
+    EXPECT_TRUE(spotify.requests().empty());
+}
+
 TEST_F(SpotifyCommands, DecliningOrCancellingTheSetupStoresNothing) {
     struct Case {
         std::deque<bool> yes_no;

@@ -38,7 +38,15 @@ ordered_json default_settings() {
     return record;
 }
 
-std::optional<ordered_json> settings_from_text(std::string_view text) {
+void add_missing_default_sources(ordered_json& record) {
+    auto sources = record.find(kCustomSources);
+    if (sources == record.end() || !sources->is_object()) return;
+    for (const auto& [name, tmpl] : default_sources()) {
+        if (!sources->contains(name)) (*sources)[name] = tmpl;
+    }
+}
+
+std::optional<ordered_json> settings_from_text(std::string_view text, bool add_missing_sources) {
     // A settings record is a few levels deep; anything far deeper is not one.
     if (!json_nesting_within(text, kSettingsMaxDepth)) return std::nullopt;
     JsonRead read = read_json(text);
@@ -50,8 +58,10 @@ std::optional<ordered_json> settings_from_text(std::string_view text) {
         if (!sources->is_object()) return std::nullopt;
         // Defaults the DJ does not have (any more) come back at the end;
         // stored sources keep their order and their templates.
-        for (const auto& [name, tmpl] : default_sources()) {
-            if (!sources->contains(name)) (*sources)[name] = tmpl;
+        if (add_missing_sources) {
+            for (const auto& [name, tmpl] : default_sources()) {
+                if (!sources->contains(name)) (*sources)[name] = tmpl;
+            }
         }
     }
 
@@ -77,6 +87,40 @@ std::string settings_to_text(const ordered_json& record) {
     ordered_json out = record;
     for (const char* key : kSecretKeys) out[key] = "";
     return write_json(out);
+}
+
+ordered_json merge_settings_change(const ordered_json& base, const ordered_json& mine, ordered_json current) {
+    if (!mine.is_object()) return current;
+    if (!current.is_object()) current = ordered_json::object();
+    static const ordered_json kNone = ordered_json::object();
+    const auto in_base = [&](const std::string& key) -> const ordered_json* {
+        if (!base.is_object()) return nullptr;
+        const auto it = base.find(key);
+        return it == base.end() ? nullptr : &*it;
+    };
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        const std::string& key = it.key();
+        const ordered_json* before = in_base(key);
+        const auto now = current.find(key);
+        if (key == kCustomSources && it->is_object() && now != current.end() && now->is_object()) {
+            const ordered_json& old_sources = before && before->is_object() ? *before : kNone;
+            for (auto source = it->begin(); source != it->end(); ++source) {
+                const auto was = old_sources.find(source.key());
+                if (was == old_sources.end() || *was != *source) (*now)[source.key()] = *source;
+            }
+            for (auto source = old_sources.begin(); source != old_sources.end(); ++source) {
+                if (!it->contains(source.key())) now->erase(source.key());
+            }
+            continue;
+        }
+        if (!before || *before != *it) current[key] = *it;
+    }
+    if (base.is_object()) {
+        for (auto it = base.begin(); it != base.end(); ++it) {
+            if (!mine.contains(it.key())) current.erase(it.key());
+        }
+    }
+    return current;
 }
 
 std::string settings_text(const ordered_json& record, const char* key) {

@@ -34,10 +34,25 @@ ordered_json default_settings();
 // The record that a settings file's text gives, before the secrets are
 // looked at: nullopt when the text is not a JSON object or its
 // custom_sources is not an object (the caller then uses the defaults).
-std::optional<ordered_json> settings_from_text(std::string_view text);
+// Without `add_missing_sources` it holds the stored sources only, as the
+// file has them.
+std::optional<ordered_json> settings_from_text(std::string_view text, bool add_missing_sources = true);
+
+// Adds each default source that the record's custom_sources lacks at its
+// end, in default order.
+void add_missing_default_sources(ordered_json& record);
 
 // The file's text for a record: one line, secrets written as empty text.
 std::string settings_to_text(const ordered_json& record);
+
+// What a save writes when the file may have changed since this window read
+// it (another window saved meanwhile): `current` (the file's record now)
+// with this window's own changes laid over it, those being what `mine`
+// holds differently from `base` (the record as this window last read or
+// saved it). A changed key takes this window's value; a key removed here is
+// removed; custom_sources is merged source by source, so that sources added
+// or removed in either window all stay added or removed.
+ordered_json merge_settings_change(const ordered_json& base, const ordered_json& mine, ordered_json current);
 
 // A text member of the record, empty when missing or not text.
 std::string settings_text(const ordered_json& record, const char* key);
