@@ -208,5 +208,34 @@ TEST(Settings, BytesThatAreNotUtf8ComeBack) {
     EXPECT_EQ((*back)[kCustomSources], r[kCustomSources]);
 }
 
+TEST(Settings, AMergeLaysOnlyThisWindowsChangesOverTheFile) {
+    const auto j = [](const char* text) { return ordered_json::parse(text); };
+    struct Case {
+        const char* what;
+        const char* base;  // as this window read it
+        const char* mine;  // as this window holds it now
+        const char* file;  // as the file holds it now
+        const char* merged;
+    };
+    const Case cases[] = {
+        {"nothing changed here", R"({"a": "1", "custom_sources": {"X": "x"}})",
+         R"({"a": "1", "custom_sources": {"X": "x"}})", R"({"a": "2", "custom_sources": {"X": "x", "Y": "y"}})",
+         R"({"a": "2", "custom_sources": {"X": "x", "Y": "y"}})"},
+        {"a key changed here wins", R"({"a": "1", "b": "1"})", R"({"a": "3", "b": "1"})", R"({"a": "2", "b": "2"})",
+         R"({"a": "3", "b": "2"})"},
+        {"a key added and one removed here", R"({"a": "1", "b": "1"})", R"({"a": "1", "c": "3"})",
+         R"({"a": "1", "b": "2", "d": "4"})", R"({"a": "1", "d": "4", "c": "3"})"},
+        {"sources added, changed and removed on both sides",
+         R"({"custom_sources": {"X": "x", "Y": "y", "Z": "z"}})",
+         R"({"custom_sources": {"X": "x2", "Z": "z", "Mine": "m"}})",
+         R"({"custom_sources": {"X": "x", "Y": "y", "Theirs": "t"}})",
+         R"({"custom_sources": {"X": "x2", "Theirs": "t", "Mine": "m"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(merge_settings_change(j(c.base), j(c.mine), j(c.file)), j(c.merged));
+    }
+}
+
 }  // namespace
 }  // namespace djv
