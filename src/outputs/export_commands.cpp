@@ -41,8 +41,16 @@ void DJVantorel::push_to_vdj() {
         platform_.dialogs->show_error(QStringLiteral("Error"), QString::fromStdString(*error));
         return;
     }
-    platform_.dialogs->show_info(QStringLiteral("Success"),
-                                 QStringLiteral("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path));
+    QString message = QStringLiteral("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path);
+    std::vector<std::string> left_out;
+    for (const std::size_t i : m3u_left_out(working_tracklist))
+        left_out.push_back(without_control_characters(missing_track_label(working_tracklist[i])));
+    if (!left_out.empty()) {
+        message += QStringLiteral("\n\nLeft out, because the file's path holds a line break, which a playlist "
+                                  "cannot hold:\n%1")
+                       .arg(QString::fromStdString(missing_tracks_text(left_out)));
+    }
+    platform_.dialogs->show_info(QStringLiteral("Success"), message);
 }
 
 void DJVantorel::export_audio_files_for_drive() {
@@ -145,9 +153,16 @@ void DJVantorel::export_audio_files_for_drive() {
         return;
     }
     if (result.error) {
+        // A failed copy is no success, whatever was copied before it.
         platform_.dialogs->show_error(
             QStringLiteral("Copy Error"),
-            QStringLiteral("An error occurred while copying files:\n%1").arg(QString::fromStdString(*result.error)));
+            QStringLiteral("An error occurred while copying files:\n%1\n\n%2 of %3 audio files were copied before "
+                           "it, into the folder on your Desktop named:\n'%4'")
+                .arg(QString::fromStdString(*result.error))
+                .arg(result.copied)
+                .arg(total)
+                .arg(folder_name));
+        return;
     }
     platform_.dialogs->show_info(
         QStringLiteral("Success!"),

@@ -65,6 +65,26 @@ TEST_F(VirtualDjExport, WritesThePlaylistIntoVirtualDjsFolder) {
     EXPECT_EQ(dialogs->shown[1].message, "Saved .m3u playlist directly to Virtual DJ:\n" + written);
 }
 
+TEST_F(VirtualDjExport, TagsCannotPlantTracksAndUnwritablePathsAreNamed) {
+    const QString folder = home_file("Library/Application Support/VirtualDJ/Playlists");
+    app->working_tracklist.push_back(TracklistEntry::matched(
+        "x", {Candidate{LibraryTrack{"Evil\n/home/dj/Music/Planted.mp3\n#EXTINF:0,x", "Song", "/m/evil.mp3", "", "", "k"}, 100}}));
+    app->working_tracklist.push_back(TracklistEntry::matched(
+        "y", {Candidate{LibraryTrack{"Daft Punk", "Da\nFunk", "/m/odd\nfolder/Da Funk.mp3", "", "", "k"}, 100}}));
+    app->redraw_treeview();
+
+    dialogs->file_picks.push_back(QDir(folder).filePath("wedding"));
+    QTest::mouseClick(button("💾 Export to Virtual DJ (.m3u)"), Qt::LeftButton);
+
+    const QString written = QDir(folder).filePath("wedding.m3u");
+    EXPECT_EQ(read_all(written), "#EXTM3U\n#EXTINF:0,Evil /home/dj/Music/Planted.mp3 #EXTINF:0,x - Song\n/m/evil.mp3\n");
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[1].title, "Success");
+    EXPECT_EQ(dialogs->shown[1].message, "Saved .m3u playlist directly to Virtual DJ:\n" + written +
+                                             "\n\nLeft out, because the file's path holds a line break, which a "
+                                             "playlist cannot hold:\nDaft Punk - Da Funk");
+}
+
 TEST_F(VirtualDjExport, CancelWritesNothingButTheFolderIsThere) {
     QTest::mouseClick(button("💾 Export to Virtual DJ (.m3u)"), Qt::LeftButton);
     EXPECT_TRUE(QFileInfo(home_file("Library/Application Support/VirtualDJ/Playlists")).isDir());
@@ -213,16 +233,19 @@ TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
     QDir().mkpath(QDir(desktop()).filePath("Gig/02 - A - 2.mp3/inside"));
     dialogs->string_answers.push_back(QStringLiteral("Gig"));
     press_export();
-    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error", "Success!"}));
+    // The error alone, with what was copied before it: no "Success!".
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error"}));
     EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
     EXPECT_TRUE(dialogs->shown[1].message.startsWith("An error occurred while copying files:\nIs a directory: '"))
         << dialogs->shown[1].message.toStdString();
-    EXPECT_TRUE(dialogs->shown[2].message.startsWith("Successfully copied 1 audio files!"));
+    EXPECT_TRUE(dialogs->shown[1].message.endsWith(
+        "\n\n1 of 3 audio files were copied before it, into the folder on your Desktop named:\n'Gig'"))
+        << dialogs->shown[1].message.toStdString();
     const QDir gig(QDir(desktop()).filePath("Gig"));
     EXPECT_TRUE(gig.exists("01 - A - 1.mp3"));
     EXPECT_FALSE(gig.exists("03 - A - 3.mp3"));
 
-    // A disk that fills up half-way: the same two dialogs.
+    // A disk that fills up half-way: the same.
     dialogs->shown.clear();
     app->working_tracklist.clear();
     app->working_tracklist.push_back(linked("A", "small", song("small.mp3", "s")));
@@ -232,9 +255,9 @@ TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
         FileSizeLimit full_disk(512 * 1024);
         press_export();
     }
-    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error", "Success!"}));
+    EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error"}));
     EXPECT_TRUE(dialogs->shown[1].message.contains("File too large")) << dialogs->shown[1].message.toStdString();
-    EXPECT_TRUE(dialogs->shown[2].message.startsWith("Successfully copied 1 audio files!"));
+    EXPECT_TRUE(dialogs->shown[1].message.contains("\n\n1 of 2 audio files were copied before it"));
     EXPECT_EQ(QDir(QDir(desktop()).filePath("Full")).entryList(QDir::Files | QDir::Hidden), QStringList{"01 - A - small.mp3"});
 }
 
