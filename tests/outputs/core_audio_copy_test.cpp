@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +74,10 @@ TEST(AudioCopyName, FollowsTheNumberingAndCleaningRules) {
         {1, R"({"artist": "A", "title": "B", "path": "/music/.hidden"})", "01 - A - B"},
         {1, R"({"artist": "A", "title": "B", "path": "/music/v1.2/track"})", "01 - A - B"},
         {1, R"({"artist": "A. ", "title": " B.", "path": "/m/x.tar.mp3"})", "01 - A.  -  B..mp3"},
+        // Control characters in tags become spaces.
+        {5, R"({"artist": "Evil\n/home/dj", "title": "Tab\tBell\u0007\u0085", "path": "/m/x.mp3"})",
+         "05 - Evil homedj - Tab Bell  .mp3"},
+        {1, R"({"path": "/music/odd\r\nname.mp3"})", "01 - Unknown - odd  name.mp3"},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(audio_copy_name(c.number, entry_from(c.entry)), c.name) << c.entry;
@@ -249,6 +255,45 @@ TEST_F(AudioCopyFiles, APipeOrADeviceIsRefusedAtOnce) {
     EXPECT_EQ(copy_audio_file(pipe, gig, "01 - A - B.mp3"), "Not a regular file: '" + pipe + "'");
     EXPECT_EQ(copy_audio_file("/dev/zero", gig, "02 - A - B.mp3"), "Not a regular file: '/dev/zero'");
     EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 0);
+}
+
+TEST_F(AudioCopyFiles, OnlyAudioFilesOfTheirOpeningSizeAreCopied) {
+    // What a hostile archive names: system files, and files that read on
+    // past the size they show.
+    fs::create_symlink("/proc/self/environ", music + "/environ.mp3");
+    fs::create_symlink("/proc/self/pagemap", music + "/pagemap.flac");
+    write_file(music + "/notes.txt", "private");
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"/etc/passwd", "Not an audio file: '/etc/passwd'"},
+        {"/proc/self/environ", "Not an audio file: '/proc/self/environ'"},
+        {music + "/notes.txt", "Not an audio file: '" + music + "/notes.txt'"},
+        {music + "/environ.mp3", "The file changed while it was copied: '" + music + "/environ.mp3'"},
+    };
+    for (const auto& [source, why] : refused) EXPECT_EQ(copy_audio_file(source, gig, "01 - A - B.mp3"), why);
+    // pagemap reads as zeros far past its shown size, or not at all: either
+    // way it is never copied.
+    EXPECT_TRUE(copy_audio_file(music + "/pagemap.flac", gig, "02 - A - B.flac").has_value());
+    EXPECT_EQ(std::distance(fs::directory_iterator(gig), fs::directory_iterator()), 0);
+
+    // Every audio extension a DJ program plays, in any case.
+    int n = 0;
+    for (const char* name : {"a.mp3", "b.M4A", "c.wav", "d.aiff", "e.AIF", "f.flac", "g.ogg", "h.opus", "i.wma", "j.aac"}) {
+        write_file(music + "/" + name, "audio");
+        EXPECT_EQ(copy_audio_file(music + "/" + name, gig, std::to_string(++n) + ".x"), std::nullopt) << name;
+    }
+    EXPECT_FALSE(is_copyable_audio_name(".mp3"));
+    EXPECT_FALSE(is_copyable_audio_name("song.mp3.txt"));
+}
+
+TEST_F(AudioCopyFiles, StaleTemporariesInTheGigFolderAreRemoved) {
+    write_file(gig + "/.djvantorel-copy-Ab12Cd", std::string(1000, 'x'));
+    fs::last_write_time(gig + "/.djvantorel-copy-Ab12Cd", fs::file_time_type::clock::now() - std::chrono::hours(30));
+    write_file(gig + "/.djvantorel-copy-Ef34Gh", "a copy running now");
+    write_file(music + "/a.mp3", "a");
+    const AudioCopyResult result = copy_audio_files({AudioCopy{music + "/a.mp3", "01 - A - B.mp3"}}, gig);
+    EXPECT_EQ(result.copied, 1u);
+    EXPECT_FALSE(fs::exists(gig + "/.djvantorel-copy-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(gig + "/.djvantorel-copy-Ef34Gh"));
 }
 
 TEST_F(AudioCopyFiles, AStopRequestEndsTheCopyingLeavingNoHalfFile) {

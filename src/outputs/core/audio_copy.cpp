@@ -1,5 +1,8 @@
 #include "outputs/core/audio_copy.h"
 
+#include "app/core/file_write.h"
+#include "outputs/core/m3u.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -116,11 +120,14 @@ std::string source_extension(std::string_view path) {
 std::string audio_copy_name(std::size_t number, const TracklistEntry& entry) {
     const std::string source = entry.text_or_empty("path");
     std::string ext = source_extension(source);
-    const std::string artist = remove_forbidden_characters(entry.text("artist").value_or("Unknown"));
-    std::string title = remove_forbidden_characters(entry.text("title").value_or("Track"));
+    // A line break or other control character in a tag makes a name that
+    // file managers and sticks formatted for Windows cannot take.
+    const std::string artist =
+        remove_forbidden_characters(without_control_characters(entry.text("artist").value_or("Unknown")));
+    std::string title = remove_forbidden_characters(without_control_characters(entry.text("title").value_or("Track")));
     if (artist == "Unknown" && title == "Track") {
         // Nothing better to go by than the file's own name.
-        std::string base(last_component(source));
+        std::string base = without_control_characters(last_component(source));
         if (!ext.empty()) {
             for (std::size_t at = base.find(ext); at != std::string::npos; at = base.find(ext, at))
                 base.erase(at, ext.size());
@@ -206,6 +213,14 @@ std::optional<std::string> make_folder(const std::string& folder) {
     return std::nullopt;
 }
 
+bool is_copyable_audio_name(std::string_view name) {
+    static constexpr std::string_view kExtensions[] = {".mp3", ".m4a", ".wav", ".aiff", ".aif", ".flac",
+                                                        ".ogg", ".opus", ".wma", ".aac"};
+    for (const std::string_view ext : kExtensions)
+        if (name.size() > ext.size() && ends_with_ignoring_case(name, ext)) return true;
+    return false;
+}
+
 std::optional<std::string> copy_audio_file(const std::string& source, const std::string& folder,
                                            const std::string& name, const std::atomic<bool>* stop) {
     std::string target = folder;
@@ -226,8 +241,11 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
     if (S_ISDIR(st.st_mode)) return describe(EISDIR, source);
     if (!S_ISREG(st.st_mode)) return "Not a regular file: '" + source + "'";
     ::fcntl(in.fd, F_SETFL, ::fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+    // A gig archive is a file anyone can write: it may name /etc/shadow or
+    // /proc/self/pagemap (which reads as endless zeros) as a track.
+    if (!is_copyable_audio_name(last_component(source))) return "Not an audio file: '" + source + "'";
 
-    std::string temp = target.substr(0, target.size() - name.size()) + ".djvantorel-copy-XXXXXX";
+    std::string temp = target.substr(0, target.size() - name.size()) + std::string(kCopyTempPrefix) + "XXXXXX";
     Fd out;
     out.fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out.fd < 0) return describe(errno, target);
@@ -237,17 +255,31 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
         return describe(error, path);
     };
 
+    // Exactly the size the file had when it was opened: a file that grows or
+    // shrinks meanwhile (or a system file that reads without end) is no
+    // copy of it.
+    const auto changed = [&]() {
+        ::close(out.release());
+        ::unlink(temp.c_str());
+        return "The file changed while it was copied: '" + source + "'";
+    };
     std::vector<char> buffer(1 << 20);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    std::uint64_t copied = 0;
     for (;;) {
         if (stop && stop->load()) return fail(ECANCELED, target);
-        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        const std::size_t want = copied < size ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied)) : 1;
+        const ssize_t n = ::read(in.fd, buffer.data(), want);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return fail(errno, source);
         }
+        if (copied >= size) return changed();  // more than its size
         if (!write_all(out.fd, buffer.data(), static_cast<std::size_t>(n))) return fail(errno, target);
+        copied += static_cast<std::uint64_t>(n);
     }
+    if (copied != size) return changed();
     // Bits and times are kept where the file system can hold them; a stick
     // formatted for Windows takes the music but has no Unix permission bits.
     (void)::fchmod(out.fd, st.st_mode & 07777);
@@ -274,6 +306,8 @@ AudioCopyResult copy_audio_files(const std::vector<AudioCopy>& copies, const std
                                  const std::function<void(std::size_t, const AudioCopy&)>& on_copied,
                                  const std::atomic<bool>* stop) {
     AudioCopyResult result;
+    // A copy killed on an earlier day left its temporary file here.
+    remove_stale_temporaries(folder);
     for (const AudioCopy& copy : copies) {
         if (stop && stop->load()) {
             result.stopped = true;

@@ -68,6 +68,11 @@ std::string missing_tracks_text(const std::vector<std::string>& labels, std::siz
 // nothing on disk is skipped and takes no number.
 AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries);
 
+// True for a file name whose extension names an audio format that a DJ
+// program plays (the folder scan's, and .aif, .ogg, .opus, .wma, .aac; any
+// letter case): the only files the audio copy takes.
+bool is_copyable_audio_name(std::string_view name);
+
 // Creates `folder` with any missing parents. nullopt on success (an existing
 // folder is fine), otherwise the reason.
 std::optional<std::string> make_folder(const std::string& folder);
@@ -78,8 +83,9 @@ std::optional<std::string> make_folder(const std::string& folder);
 // replaced whole, a link of that name is replaced rather than written
 // through, and a failed copy leaves no half-written file behind. A folder of
 // that name makes the copy fail, and so does a source that is no plain file
-// (a named pipe, a device). Setting `stop` ends a copy between two chunks as
-// a failure. nullopt on success, otherwise the reason.
+// (a named pipe, a device), is not named as an audio file, or does not end
+// at the size it had when opened. Setting `stop` ends a copy between two
+// chunks as a failure. nullopt on success, otherwise the reason.
 std::optional<std::string> copy_audio_file(const std::string& source, const std::string& folder,
                                            const std::string& name, const std::atomic<bool>* stop = nullptr);
 
