@@ -101,8 +101,9 @@ void DJVantorel::export_audio_files_for_drive() {
     {
         BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
-            const QString text = stop ? QStringLiteral("Stopping after this file: %1 of %2 copied...")
-                                      : QStringLiteral("Copying audio files: %1 of %2...");
+            // Short enough to show whole beside "Cancel" on a laptop screen.
+            const QString text = stop ? QStringLiteral("Stopping: %1 of %2 copied...")
+                                      : QStringLiteral("Copying %1 of %2 files...");
             lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
         const QMetaObject::Connection cancel =
