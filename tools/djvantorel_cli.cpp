@@ -148,24 +148,27 @@ int open_input(const std::string& file, const std::string& what) {
     return opened.fd;
 }
 
-// The whole text of a file, or of standard input for "-".
-std::string read_text(const std::string& file, const char* what) {
-    if (file == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    const int fd = open_input(file, what);
+// The whole text of a file, or of standard input for "-"; more than
+// `max_bytes` (when not 0) is refused.
+std::string read_text(const std::string& file, const char* what, std::size_t max_bytes = 0) {
+    const auto too_large = [&]() {
+        return IoError(std::string("cannot read ") + what + ": " + file + ": larger than " +
+                       djv::size_limit_text(max_bytes));
+    };
     std::string text;
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw IoError(std::string("cannot read ") + what + ": " + file + ": " + std::strerror(error));
+    if (file == "-") {
+        char chunk[1 << 16];
+        while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+            if (max_bytes > 0 && text.size() > max_bytes) throw too_large();
         }
-        text.append(chunk, static_cast<std::size_t>(got));
+        return text;
     }
-    ::close(fd);
+    bool wrong_kind = false;
+    if (const auto error = djv::read_regular_file(file, text, &wrong_kind, max_bytes)) {
+        if (max_bytes > 0 && error->rfind("The file is larger", 0) == 0) throw too_large();
+        throw IoError("cannot read " + std::string(what) + ": " + file + (wrong_kind ? " " : ": ") + *error);
+    }
     return text;
 }
 
@@ -431,7 +434,7 @@ int run_extract(const Arguments& args) {
             return 1;
         }
     } else {
-        const std::string bytes = read_text(file, "file");
+        const std::string bytes = read_text(file, "file", djv::kMaxRequestFileBytes);
         if (kind == "--csv") {
             lines = djv::csv_request_lines(bytes).lines;
         } else if (kind == "--tunemymusic-share") {

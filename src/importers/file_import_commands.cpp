@@ -22,14 +22,16 @@ void DJVantorel::import_dji_csv() {
     if (path.isEmpty()) return;
     std::string bytes;
     bool wrong_kind = false;
-    if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind)) {
+    if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind, kMaxRequestFileBytes)) {
         if (wrong_kind) platform_.dialogs->show_error(QStringLiteral("Error"), not_a_file_message(path));
         else platform_.dialogs->show_error(QStringLiteral("CSV Error"),
                                            QStringLiteral("Could not read CSV:\n%1").arg(QString::fromStdString(*error)));
         return;
     }
-    // Every row is read before anything is taken in.
-    const CsvRequests requests = csv_request_lines(bytes);
+    // Every row is read before anything is taken in; a big file takes a
+    // while, with the window painting.
+    CsvRequests requests;
+    if (run_while_painting([&]() { requests = csv_request_lines(bytes); }, {})) return;
     if (!requests.has_rows) return;
     for (const std::string& line : requests.lines) add_to_working_list(line, false);
     redraw_treeview();

@@ -118,6 +118,18 @@ TEST_F(FileImport, PdfButtonReadsARealPdf) {
     EXPECT_EQ(dialogs->shown.size(), 1u);
 }
 
+TEST_F(FileImport, ACsvLargerThan64MbIsRefusedUnread) {
+    const QString big = write("big.csv", "Song\nShout\n");
+    ASSERT_TRUE(QFile::resize(big, 64LL * 1024 * 1024 + 1));
+    dialogs->file_picks.push_back(big);
+    QTest::mouseClick(button("📥 Import CSV (DJI / Spotify)"), Qt::LeftButton);
+    ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u);
+    EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].title, "CSV Error");
+    EXPECT_EQ(dialogs->shown_of(DialogKind::error)[0].message,
+              "Could not read CSV:\nThe file is larger than 64 MB, far more than any request list");
+    EXPECT_TRUE(app->working_tracklist.empty());
+}
+
 TEST_F(FileImport, NamedPipesAreRefusedWithoutWaitingForAWriter) {
     // Nothing ever writes into the pipe: a reader that opened it would wait
     // for good, and the test with it.

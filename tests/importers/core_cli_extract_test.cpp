@@ -133,6 +133,21 @@ TEST_F(CliExtract, BadUsageAndUnreadableFilesGiveStatusTwo) {
     }
 }
 
+TEST_F(CliExtract, FilesLargerThan64MbAreRefusedUnread) {
+    // Sparse: 64 MB and one byte of nothing, on no disk at all.
+    const QString big = write("big.csv", "Song\n");
+    ASSERT_TRUE(QFile::resize(big, 64LL * 1024 * 1024 + 1));
+    for (const char* kind : {"--csv", "--web", "--youtube"}) {
+        const CliRun run = run_cli({"extract", kind, big});
+        EXPECT_EQ(run.exit_code, 2) << kind;
+        EXPECT_NE(run.err.find("cannot read file: " + big.toStdString() + ": larger than 64 MB"), std::string::npos)
+            << run.err;
+    }
+    ASSERT_TRUE(QFile::resize(big, 64LL * 1024 * 1024));
+    const CliRun at_the_cap = run_cli({"extract", "--csv", big});
+    EXPECT_NE(at_the_cap.exit_code, 2) << at_the_cap.err;  // read whole
+}
+
 // A stand-in pdftotext first on PATH, for the documents that attack their
 // reader: they need no real PDF.
 class CliExtractHostilePdf : public CliExtract {

@@ -3,9 +3,11 @@
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
 #include "importers/core/utf8.h"
+#include "matching/search_key.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace djv {
@@ -125,6 +127,57 @@ TEST(CsvForms, HugeAndBrokenFilesEndWell) {
         std::string text;
         for (int i = 0, n = static_cast<int>(rng() % 100); i < n; ++i) text += alphabet[rng() % alphabet.size()];
         (void)csv_request_lines(text);
+    }
+}
+
+// The rows held whole, as the reader once did: the reference that the
+// row-at-a-time reader must give line for line.
+std::vector<std::string> lines_from_whole_rows(std::string_view bytes) {
+    const std::vector<std::vector<std::string>> rows = parse_csv(decode_request_file(bytes));
+    std::vector<std::string> lines;
+    if (rows.empty()) return lines;
+    const CsvPlan plan = csv_plan(rows.front());
+    const auto one_line = [](const std::string& cell) {
+        std::string text = trim_unicode_space(cell);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        if (plan.form != CsvForm::columns) {
+            if (row.size() <= std::max(plan.artist, plan.title)) continue;
+            const std::string a = one_line(row[plan.artist]), t = one_line(row[plan.title]);
+            if (!a.empty() || !t.empty()) lines.push_back(a + " - " + t);
+            continue;
+        }
+        for (const std::size_t c : plan.columns) {
+            if (c >= row.size()) break;
+            const std::string cell = trim_unicode_space(row[c]);
+            if (cell.empty() || is_placeholder_answer(cell)) continue;
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t cut = cell.find('\n', from);
+                const std::string piece = trim_unicode_space(
+                    std::string_view(cell).substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+                if (utf8_length(piece) > 2) lines.push_back(piece);
+                if (cut == std::string::npos) break;
+                from = cut + 1;
+            }
+        }
+    }
+    return lines;
+}
+
+TEST(CsvForms, RowAtATimeGivesWhatWholeRowsGave) {
+    std::mt19937 rng(11);
+    const std::vector<std::string> pieces = {"Artist", "Song", "Title", "Track Name", "Artist Name", "First Dance",
+                                             "yes", "Queen", "Shout", "\"a,b\"", "\"x\"\"y\"", ",", ",", ",",
+                                             "\n", "\n", "\r\n", " ", "\xC3\xA9t\xC3\xA9", "\"open"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int n = int(rng() % 30);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % pieces.size()];
+        ASSERT_EQ(csv_request_lines(text).lines, lines_from_whole_rows(text)) << text;
     }
 }
 

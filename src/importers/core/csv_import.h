@@ -46,7 +46,13 @@ struct CsvRequests {
     std::vector<std::string> lines;  // the requests, in file order
 };
 
-// The request lines of a CSV file's bytes, as intake receives them.
+// Request files and saved pages larger than this are refused unread: no
+// request list is that long, and the readers need a few bytes of memory
+// for each byte they read.
+inline constexpr std::size_t kMaxRequestFileBytes = 64 * 1024 * 1024;
+
+// The request lines of a CSV file's bytes, as intake receives them. Rows are
+// read one at a time and only the cells that hold requests are kept.
 CsvRequests csv_request_lines(std::string_view bytes);
 
 }  // namespace djv

@@ -37,7 +37,7 @@ std::size_t NextOf::from(std::size_t x) {
     return answer_ <= text_.size() ? answer_ : std::string_view::npos;
 }
 
-std::vector<std::string> page_text_pieces(std::string_view page) {
+void for_each_page_text_piece(std::string_view page, const std::function<void(std::string&&)>& take) {
     std::string text;
     text.reserve(page.size());
     bool tags_can_close = true;
@@ -54,15 +54,19 @@ std::vector<std::string> page_text_pieces(std::string_view page) {
         }
         text.push_back(page[i]);
     }
-    std::vector<std::string> pieces;
     std::size_t from = 0;
     for (;;) {
         const std::size_t cut = text.find('\n', from);
         const std::string_view piece(text.data() + from, (cut == std::string::npos ? text.size() : cut) - from);
-        pieces.push_back(decode_html_references(trim_unicode_space(piece)));
+        take(decode_html_references(trim_unicode_space(piece)));
         if (cut == std::string::npos) break;
         from = cut + 1;
     }
+}
+
+std::vector<std::string> page_text_pieces(std::string_view page) {
+    std::vector<std::string> pieces;
+    for_each_page_text_piece(page, [&pieces](std::string&& piece) { pieces.push_back(std::move(piece)); });
     return pieces;
 }
 

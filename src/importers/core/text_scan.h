@@ -3,6 +3,7 @@
 // the regular expressions that describe the readers, in time linear in the
 // page, whatever the page holds.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ bool matches_at_ignoring_case(std::string_view text, std::size_t at, std::string
 // replaced by a line break; the pieces between, stripped of white space at
 // both ends and with their HTML character references decoded, in order.
 std::vector<std::string> page_text_pieces(std::string_view page);
+// The same pieces handed to `take` one at a time, so that a page of a
+// million empty lines is never held as a million strings.
+void for_each_page_text_piece(std::string_view page, const std::function<void(std::string&&)>& take);
 
 // Every occurrence of `from` in `text` replaced by `to`, left to right.
 void replace_all(std::string& text, std::string_view from, std::string_view to);

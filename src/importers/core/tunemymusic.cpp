@@ -227,12 +227,13 @@ std::vector<std::string> tunemymusic_page_lines(std::string_view page) {
     if (found.empty()) loose_title_artist(page, found);
     if (found.empty()) artist_title_pairs(page, found);
     if (found.empty()) {
-        for (std::string& piece : page_text_pieces(page)) {
+        for_each_page_text_piece(page, [&found](std::string&& piece) {
+            if (piece.find(" - ") == std::string::npos) return;
             const std::size_t length = utf8_length(piece);
-            if (piece.find(" - ") != std::string::npos && length > 5 && length < 100 &&
-                piece.find("TuneMyMusic") == std::string::npos && piece.find('{') == std::string::npos)
+            if (length > 5 && length < 100 && piece.find("TuneMyMusic") == std::string::npos &&
+                piece.find('{') == std::string::npos)
                 found.push_back(std::move(piece));
-        }
+        });
     }
     return distinct_in_order(std::move(found));
 }

@@ -104,11 +104,11 @@ std::vector<std::string> open_graph_lines(std::string_view page) {
 
 std::vector<std::string> page_text_lines(std::string_view page) {
     std::vector<std::string> lines;
-    for (std::string& line : page_text_pieces(page)) {
+    for_each_page_text_piece(page, [&lines](std::string&& line) {
+        if (line.find(" - ") == std::string::npos) return;
         const std::size_t length = utf8_length(line);
-        if (line.find(" - ") != std::string::npos && length > 5 && length < 100 && !reads_like_page_chrome(line))
-            lines.push_back(std::move(line));
-    }
+        if (length > 5 && length < 100 && !reads_like_page_chrome(line)) lines.push_back(std::move(line));
+    });
     return lines;
 }
 
