@@ -146,7 +146,10 @@ bool DJVantorel::save_settings() {
         return failed(QStringLiteral("The settings file cannot be read and is left as it is: '%1'").arg(settings_file),
                       saved_settings_);
     const bool from_file = stored.state == StoredSettings::read;
-    ordered_json current = from_file ? std::move(stored.record) : default_settings();
+    // A file gone (or emptied) since it was read holds nothing of another
+    // window: what this window last read or saved is the base, not the
+    // defaults, or the DJ's sources and client id would go with it.
+    ordered_json current = from_file ? std::move(stored.record) : saved_settings_;
     CredentialStore& store = *platform_.credentials;
     fill_secrets(current, from_file, store, &saved_settings_);
     ordered_json merged = merge_settings_change(saved_settings_, settings, current);

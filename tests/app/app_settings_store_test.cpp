@@ -148,6 +148,26 @@ TEST_F(SettingsFile, SaveWritesOneAsciiLineAtomicallyAndAnEmptySecretRemovesTheS
     EXPECT_EQ(app->load_settings()["custom_sources"], app->settings["custom_sources"]);
 }
 
+TEST_F(SettingsFile, AFileGoneSinceStartLosesNothingAtTheNextSave) {
+    app->settings["custom_sources"]["BPM Supreme"] = "https://bpm.test/?q={q}";
+    app->settings["spotify_client_id"] = "my-id";
+    ASSERT_TRUE(app->save_settings());
+    for (const bool emptied : {false, true}) {
+        QFile::remove(app->settings_file);
+        if (emptied) write_all(app->settings_file, "");
+        app->settings["custom_sources"]["Pool"] = "https://pool.test/?q={q}";
+        ASSERT_TRUE(app->save_settings());
+        const ordered_json saved =
+            settings_from_text(read_all(app->settings_file).toStdString(), /*add_missing_sources=*/false).value();
+        EXPECT_EQ(saved["custom_sources"]["BPM Supreme"], "https://bpm.test/?q={q}") << emptied;
+        EXPECT_EQ(saved["custom_sources"]["Pool"], "https://pool.test/?q={q}") << emptied;
+        EXPECT_EQ(settings_text(saved, kSpotifyClientId), "my-id") << emptied;
+        EXPECT_EQ(settings_text(app->settings, kSpotifyClientId), "my-id") << emptied;
+        app->settings["custom_sources"].erase("Pool");
+        ASSERT_TRUE(app->save_settings());
+    }
+}
+
 TEST_F(SettingsFile, AFailedSaveSaysWhyAndTheRecordShowsWhatIsSaved) {
     app->settings["spotify_client_id"] = "saved";
     ASSERT_TRUE(app->save_settings());
