@@ -203,7 +203,7 @@ void WindowFit::set_compact(bool compact) {
 
 std::vector<WidthRoom> WindowFit::table_columns() const {
     // The status column is as wide as its longest text in the table's font
-    // (the Part's 100 pixels cut "⚠️ 85% MATCH" short in most fonts).
+    // (a fixed 100 pixels cut "⚠️ 85% MATCH" short in most fonts).
     const QFontMetrics fm(tree_->font());
     int status = 0;
     for (const char* text : {"✔ 100% MATCH", "⚠️ 88% MATCH", "⚠️ MANUAL", "✖ MISSING", "🚫 DNP"})
