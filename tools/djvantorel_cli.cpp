@@ -351,6 +351,8 @@ int run_copy(const Arguments& args) {
         return 1;
     }
     for (const std::string& path : plan.missing) std::fprintf(stderr, "djvantorel-cli: missing: %s\n", path.c_str());
+    for (const std::string& path : plan.not_audio)
+        std::fprintf(stderr, "djvantorel-cli: not an audio file, skipped: %s\n", path.c_str());
     if (plan.copies.empty()) {
         std::fprintf(stderr, "djvantorel-cli: none of the %zu audio files could be found\n", plan.with_path);
         return 1;
@@ -369,6 +371,7 @@ int run_copy(const Arguments& args) {
     if (result.error) std::fprintf(stderr, "djvantorel-cli: copy failed, nothing more copied: %s\n", result.error->c_str());
     std::printf("copied %zu of %zu files into %s", result.copied, plan.with_path, folder.c_str());
     if (!plan.missing.empty()) std::printf(" (%zu missing)", plan.missing.size());
+    if (!plan.not_audio.empty()) std::printf(" (%zu not audio)", plan.not_audio.size());
     if (result.error) std::printf(" (stopped by a failed copy)");
     std::printf("\n");
     return result.copied == plan.with_path ? 0 : 1;

@@ -86,8 +86,9 @@ public:
     QTableView* tree = nullptr;
     QMenu* context_menu = nullptr;
     QLabel* lbl_track_count = nullptr;
-    // Beside the status label, shown only while audio files are copied.
-    QPushButton* btn_cancel_copy = nullptr;
+    // Beside the status label, shown only while audio files are copied or a
+    // client PDF is read: stops that work.
+    QPushButton* btn_cancel_work = nullptr;
     TracklistModel* tree_model = nullptr;
 
     QString source_var() const;

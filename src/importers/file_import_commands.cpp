@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <atomic>
 
@@ -81,11 +82,23 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     limits.stop = &stop;
     ProcessResult run;
     const auto [old_status, old_colour] = status();
-    set_status(QStringLiteral("Reading PDF... (closing the window stops it)"), QString::fromLatin1(kStatusWorking));
+    set_status(QStringLiteral("Reading PDF..."), QString::fromLatin1(kStatusWorking));
+    // "Cancel" beside the status stops the tool; so does closing the window.
+    const QMetaObject::Connection cancel =
+        QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
+            stop = true;
+            btn_cancel_work->setEnabled(false);
+        });
+    btn_cancel_work->setEnabled(true);
+    btn_cancel_work->show();
     const bool closing = run_while_painting([&]() { run = platform_.processes->run(program, args, limits); }, {},
-                                            [&]() { stop = true; });
+                                            [&]() { stop = true; }, {}, btn_cancel_work);
+    QObject::disconnect(cancel);
+    btn_cancel_work->hide();
+    btn_cancel_work->setEnabled(true);
     set_status(old_status, old_colour);
-    if (closing) return;
+    // Stopped by the DJ: nothing was read, and nothing needs saying.
+    if (closing || run.cut == RunCut::stopped) return;
     const QString tool_name = QString::fromStdString(tool.program);
     if (run.cut == RunCut::time_limit)
         return fail(QStringLiteral("%1 did not finish within %2 and was stopped. The PDF may be damaged.")

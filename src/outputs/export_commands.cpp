@@ -66,12 +66,20 @@ void DJVantorel::export_audio_files_for_drive() {
                            "Are you sure your external drive is plugged in? The paths might be broken."));
         return;
     }
-    if (plan.copies.size() < plan.with_path) {
+    if (!plan.missing.empty()) {
         platform_.dialogs->show_warning(
             QStringLiteral("Missing Files"),
             QStringLiteral("Warning: %1 tracks could not be located on your hard drive and will be skipped.\n\n%2")
-                .arg(plan.with_path - plan.copies.size())
+                .arg(plan.missing.size())
                 .arg(QString::fromStdString(missing_tracks_text(plan.missing_tracks))));
+    }
+    if (!plan.not_audio.empty()) {
+        platform_.dialogs->show_warning(
+            QStringLiteral("Not Audio Files"),
+            QStringLiteral("Warning: %1 linked files are not audio files (.mp3, .m4a, .wav, .aiff, .aif, .flac, .ogg, "
+                           ".opus, .wma, .aac) and will be skipped.\n\n%2")
+                .arg(plan.not_audio.size())
+                .arg(QString::fromStdString(missing_tracks_text(plan.not_audio_tracks))));
     }
 
     const std::optional<QString> gig_name = platform_.dialogs->ask_string(
@@ -107,13 +115,13 @@ void DJVantorel::export_audio_files_for_drive() {
             lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
         const QMetaObject::Connection cancel =
-            QObject::connect(btn_cancel_copy, &QPushButton::clicked, btn_cancel_copy, [&]() {
+            QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
                 stop = true;
-                btn_cancel_copy->setEnabled(false);
+                btn_cancel_work->setEnabled(false);
                 show_progress();
             });
-        btn_cancel_copy->setEnabled(true);
-        btn_cancel_copy->show();
+        btn_cancel_work->setEnabled(true);
+        btn_cancel_work->show();
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
         process_pending_events();
@@ -132,10 +140,10 @@ void DJVantorel::export_audio_files_for_drive() {
                 return platform_.dialogs->ask_yes_no(QStringLiteral("Still Copying"),
                                                      QStringLiteral("Audio files are still being copied. Stop copying and quit?"));
             },
-            btn_cancel_copy);
+            btn_cancel_work);
         QObject::disconnect(cancel);
-        btn_cancel_copy->hide();
-        btn_cancel_copy->setEnabled(true);
+        btn_cancel_work->hide();
+        btn_cancel_work->setEnabled(true);
     }
     set_status(old_status, old_colour);
     // The DJ is leaving: what was copied stays, and the window closes

@@ -135,13 +135,13 @@ void DJVantorel::setup_ui() {
     auto* status_holder = padded(lbl_db_status, 0, 5, 0, 5);
     fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
     top->addWidget(status_holder);
-    btn_cancel_copy = make_button(QStringLiteral("Cancel"), "Dark.TButton", top_bar);
+    btn_cancel_work = make_button(QStringLiteral("Cancel"), "Dark.TButton", top_bar);
     // Never given the keyboard focus: the space bar that previews a track
     // must not cancel a copy when the table is turned off under it.
-    btn_cancel_copy->setFocusPolicy(Qt::NoFocus);
-    btn_cancel_copy->hide();
+    btn_cancel_work->setFocusPolicy(Qt::NoFocus);
+    btn_cancel_work->hide();
     top->addSpacing(10);
-    top->addWidget(btn_cancel_copy);
+    top->addWidget(btn_cancel_work);
     top->addSpacing(5);
     auto* btn_folder = make_button(QStringLiteral("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
     top->addWidget(btn_folder);

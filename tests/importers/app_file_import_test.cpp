@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -151,6 +153,29 @@ TEST_F(FileImport, NamedPipesAreRefusedWithoutWaitingForAWriter) {
         ASSERT_EQ(app->working_tracklist.size(), 1u) << label.toStdString();
         EXPECT_EQ(app->working_tracklist[0].original(), "kept");
     }
+}
+
+TEST_F(FileImport, CancelStopsAPdfReaderThatHangs) {
+    const QString pdf = write("form.pdf", "%PDF-1.4 not really");
+    const QString pid_file = home_file("tool.pid");
+    stand_in("pdftotext", "echo $$ > '" + pid_file.toUtf8() + "'\nexec /bin/sleep 30\n");
+    EXPECT_TRUE(app->btn_cancel_work->isHidden());
+    // The DJ presses Cancel once the tool is running.
+    QTimer::singleShot(0, [&]() {
+        for (int i = 0; i < 500 && !QFile::exists(pid_file); ++i) QTest::qWait(10);
+        EXPECT_TRUE(app->btn_cancel_work->isVisible());
+        EXPECT_EQ(app->lbl_db_status->text(), "Reading PDF...");
+        QTest::mouseClick(app->btn_cancel_work, Qt::LeftButton);
+    });
+    app->process_pdf_file(pdf.toStdString());
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_TRUE(app->working_tracklist.empty());
+    EXPECT_TRUE(app->btn_cancel_work->isHidden());
+    EXPECT_NE(app->lbl_db_status->text(), "Reading PDF...");
+    QFile f(pid_file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // Ended and reaped: nothing of it is left.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(QString::fromUtf8(f.readAll().trimmed()))));
 }
 
 TEST_F(FileImport, PdfErrorsSayWhatWentWrong) {

@@ -231,6 +231,22 @@ TEST_F(AudioCopyFiles, PlanSkipsMissingFilesAndNumbersWithoutGaps) {
     EXPECT_EQ(plan.copies[2].source, music + "/a.mp3");
 }
 
+TEST_F(AudioCopyFiles, PlanSkipsAndNamesFilesThatAreNotAudio) {
+    // A video in the list must not stop the copying of the songs after it.
+    for (const char* name : {"a.mp3", "clip.mp4", "notes.txt", "b.AIF"}) write_file(music + "/" + name, "x");
+    std::vector<TracklistEntry> list;
+    for (const char* name : {"a.mp3", "clip.mp4", "notes.txt", "b.AIF"})
+        list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/" + name}, {"artist", "A"}, {"title", name}}));
+    const AudioExportPlan plan = plan_audio_export(list);
+    EXPECT_EQ(plan.with_path, 4u);
+    EXPECT_TRUE(plan.missing.empty());
+    EXPECT_EQ(plan.not_audio, (std::vector<std::string>{music + "/clip.mp4", music + "/notes.txt"}));
+    EXPECT_EQ(plan.not_audio_tracks, (std::vector<std::string>{"A - clip.mp4", "A - notes.txt"}));
+    ASSERT_EQ(plan.copies.size(), 2u);
+    EXPECT_EQ(plan.copies[1].name, "02 - A - b.AIF");
+    EXPECT_EQ(copy_audio_files(plan.copies, gig).copied, 2u);
+}
+
 TEST_F(AudioCopyFiles, AVanishedSourceStopsTheCopyingAndKeepsWhatWasCopied) {
     std::vector<AudioCopy> copies;
     for (const char* name : {"a", "b", "c"}) {

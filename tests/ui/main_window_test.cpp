@@ -33,8 +33,8 @@ TEST_F(MainWindow, StartsWithTitleEmptyStateAndStatus) {
     EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
     EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
     // Beside the status, only while audio files are copied.
-    EXPECT_TRUE(app->btn_cancel_copy->isHidden());
-    EXPECT_EQ(app->btn_cancel_copy->parentWidget(), app->lbl_db_status->parentWidget()->parentWidget());
+    EXPECT_TRUE(app->btn_cancel_work->isHidden());
+    EXPECT_EQ(app->btn_cancel_work->parentWidget(), app->lbl_db_status->parentWidget()->parentWidget());
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
     EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
     EXPECT_EQ(app->left_notebook->currentIndex(), 0);

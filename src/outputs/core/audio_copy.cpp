@@ -175,6 +175,13 @@ AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries) {
             plan.missing_tracks.push_back(missing_track_label(entry));
             continue;
         }
+        // Checked here as well as by the copy itself, so that one video in
+        // the list does not stop the copying of the songs after it.
+        if (!is_copyable_audio_name(last_component(path))) {
+            plan.not_audio.push_back(path);
+            plan.not_audio_tracks.push_back(missing_track_label(entry));
+            continue;
+        }
         plan.copies.push_back(AudioCopy{path, audio_copy_name(plan.copies.size() + 1, entry)});
     }
     return plan;
@@ -288,7 +295,6 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
 #else
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
 #endif
-    (void)::futimens(out.fd, times);
     if (::close(out.release()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
@@ -299,6 +305,10 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
         ::unlink(temp.c_str());
         return describe(error, target);
     }
+    // The source's old times go on the copy only once it has its name: a
+    // temporary file with an old date would look like one a killed copy
+    // left behind, and a cleanup in this folder would take it.
+    (void)::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return std::nullopt;
 }
 

@@ -53,6 +53,10 @@ struct AudioExportPlan {
     std::vector<AudioCopy> copies;      // those whose file exists, numbered in list order
     std::vector<std::string> missing;   // paths of the others
     std::vector<std::string> missing_tracks;  // the same entries as missing_track_label names them
+    // Entries whose file is there but is no audio file (a video, a text):
+    // skipped, and named as missing_track_label names them.
+    std::vector<std::string> not_audio_tracks;
+    std::vector<std::string> not_audio;       // their paths
 };
 
 // How a skipped entry is named to the DJ: "Artist - Title"; only the one of
