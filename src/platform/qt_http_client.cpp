@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "app/core/file_read.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -43,11 +45,6 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override { return is_user_input(*event); }
 };
-
-QString size_text(qint64 bytes) {
-    constexpr qint64 kMiB = 1024 * 1024;
-    return bytes % kMiB == 0 ? QStringLiteral("%1 MB").arg(bytes / kMiB) : QStringLiteral("%1 bytes").arg(bytes);
-}
 
 QString duration_text(int ms) {
     return ms % 1000 == 0 ? QStringLiteral("%1 seconds").arg(ms / 1000) : QStringLiteral("%1 ms").arg(ms);
@@ -145,7 +142,7 @@ private:
         if (cut != Cut::none) {
             response.status = 0;
             response.reason = cut == Cut::too_large
-                                  ? QStringLiteral("The answer is larger than %1 and was not read").arg(size_text(max_bytes))
+                                  ? QStringLiteral("The answer is larger than %1 and was not read").arg(QString::fromStdString(size_limit_text(std::size_t(max_bytes))))
                                   : QStringLiteral("The server took longer than %1 to answer").arg(duration_text(limits_.deadline_ms));
             response.body.clear();
         } else if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {

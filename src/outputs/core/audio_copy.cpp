@@ -1,6 +1,7 @@
 #include "outputs/core/audio_copy.h"
 
 #include "app/core/file_write.h"
+#include "library/folder_scan.h"
 #include "outputs/core/m3u.h"
 
 #include <fcntl.h>
@@ -221,9 +222,10 @@ std::optional<std::string> make_folder(const std::string& folder) {
 }
 
 bool is_copyable_audio_name(std::string_view name) {
-    static constexpr std::string_view kExtensions[] = {".mp3", ".m4a", ".wav", ".aiff", ".aif", ".flac",
-                                                        ".ogg", ".opus", ".wma", ".aac"};
-    for (const std::string_view ext : kExtensions)
+    if (is_audio_file_name(name)) return true;
+    // Formats a file linked by hand may have that the folder scan leaves out.
+    static constexpr std::string_view kMore[] = {".aif", ".ogg", ".opus", ".wma", ".aac"};
+    for (const std::string_view ext : kMore)
         if (name.size() > ext.size() && ends_with_ignoring_case(name, ext)) return true;
     return false;
 }
