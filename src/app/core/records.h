@@ -23,6 +23,14 @@ struct LibraryTrack {
     std::string search_key;
 };
 
+// What an audio file's own tags say about it. Empty texts: the tag is not
+// there. duration_ms 0: unknown.
+struct FileTags {
+    std::string artist;
+    std::string title;
+    int duration_ms = 0;
+};
+
 // A library record as ranked for one request: a copy with its score.
 struct Candidate {
     LibraryTrack track;
