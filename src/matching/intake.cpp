@@ -67,6 +67,7 @@ DnpList dnp_keys_from_text(std::string_view box_text) {
             std::string key = clean_search_key(line);
             if (key.size() >= 2) {
                 dnp.keys.push_back(std::move(key));
+                dnp.lines.push_back(trimmed);
                 // The line's own key keeps its numbering; its sides do not,
                 // as a request's do not.
                 for (std::string& k : two_sided_keys(strip_numbering_prefix(trimmed)))

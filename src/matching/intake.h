@@ -21,6 +21,9 @@ struct DnpList {
     std::vector<std::string> keys;
     // The keys of both orders of the sides of each two-sided line.
     std::vector<std::string> side_keys;
+    // The registered lines as typed (trimmed), for the folded-word test of
+    // careful matching.
+    std::vector<std::string> lines;
 
     bool empty() const { return keys.empty() && side_keys.empty(); }
 };

@@ -1,0 +1,1294 @@
+#include "matching/careful.h"
+
+#include "library/html_decode.h"
+#include "matching/search_key.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_set>
+
+namespace djv {
+namespace {
+
+// ---------------------------------------------------------------- words --
+
+bool in(std::string_view word, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool all_digits(std::string_view w) {
+    return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "2020s", "90s", "2025": a number, not a name.
+bool numeric_word(std::string_view w) {
+    if (all_digits(w)) return true;
+    return w.size() >= 2 && w.back() == 's' && all_digits(w.substr(0, w.size() - 1));
+}
+
+// A tempo ("128bpm", "bpm") or a Camelot key ("8a", "11b") in a record-pool name.
+bool tempo_word(std::string_view w) {
+    if (w == "bpm") return true;
+    return w.size() > 3 && w.compare(w.size() - 3, 3, "bpm") == 0 && all_digits(w.substr(0, w.size() - 3));
+}
+bool camelot_word(std::string_view w) {
+    if (w.size() < 2 || w.size() > 3) return false;
+    const char last = w.back();
+    if (last != 'a' && last != 'b') return false;
+    const std::string_view n = w.substr(0, w.size() - 1);
+    if (!all_digits(n)) return false;
+    const int v = std::stoi(std::string(n));
+    return v >= 1 && v <= 12;
+}
+
+bool contains_run(const Words& haystack, const Words& needle) {
+    if (needle.empty() || needle.size() > haystack.size()) return false;
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+Words slice(const Words& w, std::size_t from, std::size_t to) {
+    return Words(w.begin() + std::ptrdiff_t(from), w.begin() + std::ptrdiff_t(std::min(to, w.size())));
+}
+
+// Folded and Latin forms of one piece of text.
+struct Text {
+    Words words, latin;
+    bool empty() const { return words.empty() && latin.empty(); }
+};
+
+Text text_of(std::string_view s) {
+    Text t;
+    t.words = fold_words(s);
+    t.latin = has_non_ascii(s) ? latin_words(s) : t.words;
+    return t;
+}
+
+// ------------------------------------------------------------- versions --
+
+enum class VersionKind { plain = 0, fine = 1, other = 2 };
+
+struct Version {
+    VersionKind kind = VersionKind::plain;
+    std::string label;  // "remix", "live version"...; for fine: the words as written
+    Words words;        // every word of the version groups
+};
+
+// Words that make another recording of a song.
+const char* other_version_label(const Words& g, std::size_t i) {
+    const std::string& w = g[i];
+    const std::string prev = i > 0 ? g[i - 1] : std::string();
+    if (in(w, {"remix", "rmx", "remixed", "remixes", "rework", "reworked", "refix", "bootleg", "flip", "vip", "dub"}))
+        return "remix";
+    if (w == "mix" && !in(prev, {"original", "extended", "radio", "clean", "dirty", "main", "album", "intro", "single",
+                                 "short"}))
+        return "remix";
+    if (w == "live") return "live version";
+    if (in(w, {"acoustic", "unplugged"})) return "acoustic version";
+    if (in(w, {"cover", "tribute"})) return "cover";
+    if (w == "karaoke") return "karaoke version";
+    if (in(w, {"instrumental", "instrumentals"})) return "instrumental";
+    if (in(w, {"acapella", "acappella", "accapella", "cappella", "acapellas"})) return "acapella";
+    if (w == "demo") return "demo";
+    if (in(w, {"mashup", "medley", "megamix"})) return "mashup";
+    if (in(w, {"slowed", "sped", "nightcore", "reverb"})) return "sped-up or slowed version";
+    if (in(w, {"orchestral", "symphonic", "cello", "piano", "strings", "string", "lullaby", "reprise", "jazz"}))
+        return "other version";
+    if (w == "edit" && !in(prev, {"radio", "clean", "dirty", "extended", "intro", "short", "single", "album", "quick",
+                                  "main", "explicit", "original"}))
+        return "edit";
+    if (w == "version" && !in(prev, {"album", "single", "radio", "original", "clean", "explicit", "dirty", "main",
+                                     "extended", "short", "lp", "remastered", "remaster", "intro"}))
+        return "other version";
+    return nullptr;
+}
+
+bool fine_version_word(std::string_view w) {
+    return in(w, {"clean", "dirty", "explicit", "intro", "outro", "extended", "radio", "quick", "hit", "short",
+                  "original", "main", "remaster", "remastered", "hype", "album", "single", "mono", "stereo", "edit",
+                  "mix", "version"});
+}
+
+// A group that only says which cut of the same recording this is.
+bool fine_group(const Words& g) {
+    bool any = false;
+    for (const std::string& w : g) {
+        if (!fine_version_word(w) && !tempo_word(w) && !camelot_word(w) && !numeric_word(w)) return false;
+        any = any || fine_version_word(w);
+    }
+    return any;
+}
+
+const char* other_group_label(const Words& g) {
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (const char* label = other_version_label(g, i)) return label;
+    return nullptr;
+}
+
+bool featuring_word(std::string_view w) { return in(w, {"feat", "ft", "featuring"}); }
+
+// ----------------------------------------------------------------- titles --
+
+struct Title {
+    Text core;      // the title without bracketed groups and without a version
+    Text full;      // with its bracketed subtitles, in place
+    Version version;
+    Text featured;  // "(feat. X)"
+};
+
+// Pieces of a text in order: outside text and bracketed groups.
+struct Piece {
+    std::string text;
+    bool group = false;
+};
+
+std::vector<Piece> split_brackets(std::string_view s) {
+    std::vector<Piece> pieces;
+    std::string outside;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char close = c == '(' ? ')' : c == '[' ? ']' : c == '{' ? '}' : 0;
+        if (!close) {
+            outside += c;
+            continue;
+        }
+        std::size_t depth = 1, j = i + 1;
+        for (; j < s.size() && depth > 0; ++j) {
+            if (s[j] == c) ++depth;
+            else if (s[j] == close) --depth;
+        }
+        const std::size_t end = depth == 0 ? j - 1 : s.size();
+        if (!outside.empty()) pieces.push_back({std::move(outside), false});
+        outside.clear();
+        pieces.push_back({std::string(s.substr(i + 1, end - i - 1)), true});
+        i = depth == 0 ? j - 1 : s.size();
+    }
+    if (!outside.empty()) pieces.push_back({std::move(outside), false});
+    return pieces;
+}
+
+// Position of the first artist/title separator: " - " (any dash with white
+// space around), an en or em dash, and the length of the separator.
+std::pair<std::size_t, std::size_t> find_dash(std::string_view s, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] == '-' && i > 0 && i + 1 < s.size() && s[i - 1] == ' ' && s[i + 1] == ' ') return {i - 1, 3};
+        if (s.compare(i, 3, "\u2013") == 0 || s.compare(i, 3, "\u2014") == 0) return {i, 3};
+    }
+    return {std::string_view::npos, 0};
+}
+
+void append(Words& to, const Words& more) { to.insert(to.end(), more.begin(), more.end()); }
+void append(Text& to, const Text& more) {
+    append(to.words, more.words);
+    append(to.latin, more.latin);
+}
+
+// Drops a record pool's tempo and key from the end of the words.
+void drop_tempo_and_key(Words& w) {
+    bool dropped_tempo = false;
+    while (w.size() > 1 && (tempo_word(w.back()) || (w.back() == "bpm"))) {
+        w.pop_back();
+        dropped_tempo = true;
+        if (w.size() > 1 && all_digits(w.back()) && dropped_tempo) w.pop_back();
+    }
+    if (w.size() > 1 && camelot_word(w.back())) {
+        w.pop_back();
+        while (w.size() > 1 && tempo_word(w.back())) w.pop_back();
+    }
+}
+void drop_tempo_and_key(Text& t) {
+    drop_tempo_and_key(t.words);
+    drop_tempo_and_key(t.latin);
+}
+
+Title parse_title(std::string_view raw) {
+    Title t;
+    std::vector<Piece> pieces = split_brackets(raw);
+    // "Title - Radio Edit": a dashed tail that names a version is a group.
+    if (!pieces.empty() && !pieces.back().group) {
+        std::string& last = pieces.back().text;
+        const auto [at, len] = find_dash(last);
+        if (at != std::string_view::npos) {
+            const Words tail = fold_words(std::string_view(last).substr(at + len));
+            if (!tail.empty() && (other_group_label(tail) || fine_group(tail))) {
+                std::string group = last.substr(at + len);
+                last.erase(at);
+                pieces.push_back({std::move(group), true});
+            }
+        }
+    }
+    std::vector<Words> others, fines;
+    std::string label, fine_label;
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const Piece& piece = pieces[p];
+        Text text = text_of(piece.text);
+        if (!piece.group) {
+            // "Song feat. X" outside brackets: the rest is featured artists.
+            auto cut = std::find_if(text.words.begin(), text.words.end(), [](const std::string& w) { return featuring_word(w); });
+            if (cut != text.words.end() && cut != text.words.begin()) {
+                t.featured.words.assign(cut + 1, text.words.end());
+                text.words.erase(cut, text.words.end());
+                auto lcut = std::find_if(text.latin.begin(), text.latin.end(), [](const std::string& w) { return featuring_word(w); });
+                if (lcut != text.latin.end()) {
+                    t.featured.latin.assign(lcut + 1, text.latin.end());
+                    text.latin.erase(lcut, text.latin.end());
+                }
+            }
+            // A tempo and key after the last group ("(Clean) 128bpm 8A") go.
+            bool only_tempo = !text.words.empty() && p > 0 &&
+                              std::all_of(text.words.begin(), text.words.end(), [](const std::string& w) {
+                                  return tempo_word(w) || camelot_word(w) || all_digits(w);
+                              });
+            if (only_tempo) continue;
+            append(t.core, text);
+            append(t.full, text);
+            continue;
+        }
+        const Words& g = text.words;
+        if (g.empty() || std::all_of(g.begin(), g.end(), [](const std::string& w) { return all_digits(w); }))
+            continue;  // "(1)": a second download of the same file
+        if (featuring_word(g.front()) || g.front() == "with") {
+            Text f = text;
+            f.words.erase(f.words.begin());
+            if (!f.latin.empty()) f.latin.erase(f.latin.begin());
+            append(t.featured, f);
+            continue;
+        }
+        if (const char* l = other_group_label(g)) {
+            if (label.empty()) label = l;
+            others.push_back(g);
+            continue;
+        }
+        if (fine_group(g)) {
+            if (fine_label.empty()) fine_label = join_words(g);
+            fines.push_back(g);
+            continue;
+        }
+        append(t.full, text);  // a subtitle: "(Who Loves Me)"
+    }
+    drop_tempo_and_key(t.core);
+    drop_tempo_and_key(t.full);
+    if (!others.empty()) {
+        t.version.kind = VersionKind::other;
+        t.version.label = label;
+        for (const Words& g : others) append(t.version.words, g);
+        for (const Words& g : fines) append(t.version.words, g);
+    } else if (!fines.empty()) {
+        t.version.kind = VersionKind::fine;
+        t.version.label = fine_label;
+        for (const Words& g : fines) append(t.version.words, g);
+    }
+    // A title that is nothing but its groups ("(Intro)") keeps them as title.
+    if (t.core.words.empty()) t.core = t.full;
+    return t;
+}
+
+// ---------------------------------------------------------------- artists --
+
+bool connector_word(std::string_view w) {
+    return in(w, {"and", "feat", "ft", "featuring", "with", "x", "vs", "versus", "presents", "pres", "meets"});
+}
+
+struct Artist {
+    std::string text;  // as written, for the reasons
+    Text words;
+    bool from_folder = false;
+    bool known() const { return !words.words.empty(); }
+};
+
+// Words that name no one: the, and the connectors between names.
+Words artist_core(const Words& w) {
+    Words out;
+    for (const std::string& x : w)
+        if (x != "the" && !connector_word(x)) out.push_back(x);
+    return out;
+}
+
+std::vector<Words> artist_groups(const Words& w) {
+    std::vector<Words> groups(1);
+    for (const std::string& x : w) {
+        if (connector_word(x)) {
+            if (!groups.back().empty()) groups.emplace_back();
+        } else if (x != "the") {
+            groups.back().push_back(x);
+        }
+    }
+    if (groups.back().empty()) groups.pop_back();
+    return groups;
+}
+
+bool subset_of(const Words& a, const Words& b) {
+    if (a.empty()) return false;
+    for (const std::string& x : a)
+        if (std::find(b.begin(), b.end(), x) == b.end()) return false;
+    return true;
+}
+
+bool artist_words_match(const Words& asked, const Words& file) {
+    const Words a = artist_core(asked), f = artist_core(file);
+    if (a.empty() || f.empty()) return false;
+    if (subset_of(a, f)) return true;
+    // One of the names asked for is there: the others are featured guests.
+    for (const Words& g : artist_groups(asked))
+        if (subset_of(g, f)) return true;
+    for (const Words& g : artist_groups(file))
+        if (subset_of(g, a) && g.size() >= 1 && !(g.size() == 1 && g[0].size() < 3)) return true;
+    return false;
+}
+
+bool artist_matches(const Text& asked, const Artist& file, const Text& featured) {
+    if (!file.known() || asked.empty()) return false;
+    Text all = file.words;
+    append(all, featured);
+    return artist_words_match(asked.words, all.words) || artist_words_match(asked.latin, all.latin);
+}
+
+// -------------------------------------------------------------- file names --
+
+bool generic_folder_word(std::string_view w) {
+    static const std::unordered_set<std::string_view> kGeneric = {
+        "crates", "crate", "misc", "miscellaneous", "drops", "drop", "tools", "tool", "singles", "single", "downloads",
+        "download", "music", "mp3", "mp3s", "audio", "tracks", "track", "songs", "song", "new", "old", "various",
+        "artists", "artist", "va", "unsorted", "incoming", "wedding", "weddings", "dinner", "cocktail", "cocktails",
+        "ceremony", "club", "latin", "throwbacks", "throwback", "party", "pool", "record", "records", "backup",
+        "backups", "usb", "gigs", "gig", "sets", "set", "edits", "pop", "rock", "hiphop", "hip", "hop", "rnb", "r",
+        "b", "dance", "house", "techno", "edm", "country", "jazz", "classics", "classic", "oldies", "decades",
+        "favorites", "favourites", "playlist", "playlists", "library", "collection", "itunes", "media", "my", "the",
+        "of", "and", "slow", "fast", "top", "hits", "best", "requests", "request", "others", "other", "stuff",
+        "files", "volume", "vol", "disc", "cd", "bonus", "remixes", "promo", "promos", "dj", "djs", "mixes", "intros",
+        "acapellas", "instrumentals", "karaoke", "a", "z", "to", "sort", "temp", "tmp", "video", "videos", "all",
+        "genres", "genre", "mood", "moods", "warmup", "warm", "up", "peak", "time", "closing", "opening", "hour",
+        "prime", "reception", "bar", "mitzvah", "corporate", "lounge", "chill", "misc.", "extras", "extra", "sfx",
+        "fx", "effects", "samples", "loops", "stems", "tagged", "untagged", "done", "ready", "wav", "flac", "aiff",
+        "m4a", "lossless", "hq", "320", "kbps", "external", "drive", "ssd", "hdd", "volumes", "users", "home",
+        "desktop", "documents", "serato", "rekordbox", "traktor", "virtualdj", "lexicon", "engine", "memory"};
+    return numeric_word(w) || kGeneric.count(w) > 0;
+}
+
+bool generic_folder(std::string_view name) {
+    const Words w = fold_words(name);
+    if (w.empty()) return true;
+    return std::all_of(w.begin(), w.end(), [](const std::string& x) { return generic_folder_word(x); });
+}
+
+std::vector<std::string_view> path_parts(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+std::string_view stem_of_name(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name.size() - dot > 6) return name;
+    return name.substr(0, dot);
+}
+
+std::string trim(std::string_view s) { return trim_unicode_space(s); }
+
+// "01 - ", "01. ", "1-01 ", "03 ": an album's track number. A name that
+// begins with a number as part of a name ("50 Cent - ...") keeps it.
+bool strip_track_number(std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == 0 || i > 3) return false;
+    std::size_t j = i;
+    // Disc and track: "1-01".
+    if (j < s.size() && s[j] == '-' && j + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[j + 1]))) {
+        std::size_t k = j + 1;
+        while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+        if (k < s.size() && s[k] == ' ') {
+            s = trim(s.substr(k));
+            return true;
+        }
+    }
+    while (j < s.size() && s[j] == ' ') ++j;
+    if (j < s.size() && (s[j] == '-' || s[j] == '.' || s[j] == '_')) {
+        ++j;
+        while (j < s.size() && s[j] == ' ') ++j;
+        if (j == s.size()) return false;
+        s = s.substr(j);
+        return true;
+    }
+    // "03 Title": a leading zero says it is a track number.
+    if (s[0] == '0' && i >= 2 && i < s.size() && s[i] == ' ') {
+        s = trim(s.substr(i));
+        return true;
+    }
+    return false;
+}
+
+std::string_view cut_left(std::string_view s, std::size_t at) { return s.substr(0, at); }
+
+}  // namespace
+
+namespace detail {
+
+NamedFile name_of_file(std::string_view path) {
+    NamedFile f;
+    const std::vector<std::string_view> parts = path_parts(path);
+    if (parts.empty()) return f;
+    std::string stem = trim(stem_of_name(parts.back()));
+    const bool numbered = strip_track_number(stem);
+    const auto [at, len] = find_dash(stem);
+    if (at != std::string_view::npos) {
+        std::string artist = trim(cut_left(stem, at));
+        std::string title = trim(std::string_view(stem).substr(at + len));
+        if (!artist.empty() && !title.empty() && !all_digits(artist)) {
+            f.artist = std::move(artist);
+            f.title = std::move(title);
+            return f;
+        }
+        if (all_digits(artist) && !title.empty()) stem = title;
+    }
+    f.title = stem;
+    const std::size_t n = parts.size();
+    auto folder_artist = [&](std::string_view folder) -> std::string {
+        const auto [dash, dash_len] = find_dash(folder);
+        if (dash != std::string_view::npos) folder = folder.substr(0, dash);  // "Adele - 21"
+        std::string name = trim(folder);
+        return generic_folder(name) ? std::string() : name;
+    };
+    if (numbered && n >= 3) f.artist = folder_artist(parts[n - 3]);
+    if (f.artist.empty() && n >= 2) {
+        const std::string_view parent = parts[n - 2];
+        if (numbered && find_dash(parent).first != std::string_view::npos) f.artist = folder_artist(parent);
+        else if (!numbered || n < 3) f.artist = folder_artist(parent);
+    }
+    f.artist_from_folder = !f.artist.empty();
+    return f;
+}
+
+}  // namespace detail
+
+namespace {
+
+bool audio_name(std::string_view name) {
+    if (name.size() >= 2 && name[0] == '.' && name[1] == '_') return false;  // AppleDouble twin
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string ext;
+    for (char c : name.substr(dot + 1)) ext += char(std::tolower(static_cast<unsigned char>(c)));
+    return in(ext, {"mp3", "m4a", "aac", "wav", "wave", "aif", "aiff", "aifc", "flac", "alac", "ogg", "oga", "opus",
+                    "wma", "mp2", "ape", "wv"});
+}
+
+std::string decoded(std::string_view s) {
+    if (s.find('&') == std::string_view::npos) return std::string(s);
+    return decode_html_references(s);
+}
+
+// One way a file is known: by its name, by its database fields, by its tags.
+struct Identity {
+    Title title;
+    Artist artist;
+};
+
+std::vector<Identity> identities_of(const TrackView& v, const FileTags* tags) {
+    std::vector<Identity> ids;
+    const std::string path = decoded(v.path);
+    const detail::NamedFile named = detail::name_of_file(path);
+    if (!named.title.empty()) {
+        Identity id;
+        id.title = parse_title(named.title);
+        id.artist.text = named.artist;
+        id.artist.words = text_of(named.artist);
+        id.artist.from_folder = named.artist_from_folder;
+        ids.push_back(std::move(id));
+    }
+    const std::string title = decoded(v.title);
+    if (!title.empty()) {
+        std::string artist = decoded(v.artist);
+        if (all_digits(trim(artist))) artist.clear();
+        Identity id;
+        id.title = parse_title(title);
+        id.artist.text = artist;
+        id.artist.words = text_of(artist);
+        const bool same = !ids.empty() && id.title.full.words == ids[0].title.full.words &&
+                          (id.artist.words.words == ids[0].artist.words.words || !id.artist.known());
+        if (!same && !id.title.core.words.empty()) ids.push_back(std::move(id));
+    }
+    if (tags && !trim(tags->title).empty()) {
+        Identity id;
+        id.title = parse_title(tags->title);
+        id.artist.text = trim(tags->artist);
+        id.artist.words = text_of(id.artist.text);
+        ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------- requests --
+
+struct Side {
+    Text text;
+    std::string raw;
+};
+
+struct Reading {
+    Side title;
+    std::optional<Side> artist;
+    // For the whole line of a request that also splits in two: the number
+    // of words before the split. A title read from the whole line must run
+    // across it ("Cake by the Ocean"); one on one side is the split's to read.
+    std::size_t split_at = 0;
+};
+
+struct Request {
+    std::string line;              // without its numbering
+    Text all;                      // every word, groups included
+    Text main;                     // the words outside brackets
+    std::vector<Side> groups;      // bracketed groups
+    std::vector<Reading> readings; // ways to read it as title and artist
+    bool chatter = false;          // reads as chatter whatever it matches
+    bool chatty = false;           // reads as chatter unless a song is found
+};
+
+bool greeting_word(std::string_view w) {
+    return in(w, {"hi", "hello", "hey", "dear", "hiya", "howdy", "greetings", "yo", "morning", "evening", "afternoon"});
+}
+bool signoff_word(std::string_view w) {
+    return in(w, {"thanks", "thank", "thx", "ty", "cheers", "regards", "best", "love", "xoxo", "xx", "xxx", "x",
+                  "sincerely", "warmly", "yours", "ciao", "bye", "kind", "many", "lots"});
+}
+bool negation_word(std::string_view w) {
+    return in(w, {"no", "not", "dont", "never", "avoid", "skip", "without", "nothing", "please", "also", "and", "but"});
+}
+
+// Words that may stand before a title in a request: "please play ...".
+bool leading_filler(std::string_view w) {
+    return in(w, {"play", "please", "pls", "plz", "can", "could", "would", "you", "we", "i", "id", "like", "love",
+                  "to", "hear", "also", "and", "maybe", "then", "next", "sure", "definitely", "must", "have", "song",
+                  "track", "tune", "if", "possible", "request", "requested", "really", "want", "wanna", "oh", "by"});
+}
+
+// Words that may follow a title: the client's own remarks.
+bool trailing_remark_start(std::string_view w) {
+    return in(w, {"for", "please", "pls", "plz", "during", "when", "while", "its", "thats", "thanks", "thank",
+                  "because", "since", "our", "my", "last", "after", "before", "maybe", "must", "definitely", "too",
+                  "again", "mums", "dads", "song", "track", "tune", "version", "only", "yes", "ok", "okay"});
+}
+
+bool version_ask_word(std::string_view w) {
+    return in(w, {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "cover", "karaoke", "instrumental",
+                  "acapella", "acappella", "cappella", "demo", "edit", "extended", "clean", "dirty", "radio", "intro",
+                  "original", "version", "explicit", "mashup", "medley"});
+}
+
+// Strips list numbering and bullets: "1. ", "12) ", "#3 ", "- ", "• ".
+std::string strip_list_mark(std::string_view line) {
+    std::string s = trim(line);
+    for (std::string_view bullet : {"- ", "* ", "\u2022 ", "\u2013 ", "\u2014 ", "> "})
+        if (s.compare(0, bullet.size(), bullet) == 0) s = trim(std::string_view(s).substr(bullet.size()));
+    std::size_t i = s[0] == '#' ? 1 : 0;
+    std::size_t j = i;
+    while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+    if (j > i && j - i <= 3 && j < s.size()) {
+        if ((s[j] == '.' || s[j] == ')' || s[j] == ':') && j + 1 < s.size() && s[j + 1] == ' ')
+            return trim(std::string_view(s).substr(j + 1));
+        if (i == 1 && s[j] == ' ') return trim(std::string_view(s).substr(j));
+        if (s[j] == ' ' && j + 2 < s.size() && s[j + 1] == '-' && s[j + 2] == ' ')
+            return trim(std::string_view(s).substr(j + 2));
+    }
+    return s;
+}
+
+// Quoted title: “Title” or "Title" with the rest as the artist side.
+bool split_quotes(std::string_view s, std::string& title, std::string& rest) {
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> kQuotes = {{
+        {"\"", "\""}, {"\u201C", "\u201D"}, {"\u00AB", "\u00BB"}, {"\u201E", "\u201C"}}};
+    for (const auto& [open, close] : kQuotes) {
+        const std::size_t a = s.find(open);
+        if (a == std::string_view::npos) continue;
+        const std::size_t b = s.find(close, a + open.size());
+        if (b == std::string_view::npos || b == a + open.size()) continue;
+        title = std::string(s.substr(a + open.size(), b - a - open.size()));
+        rest = std::string(s.substr(0, a)) + " " + std::string(s.substr(b + close.size()));
+        return true;
+    }
+    return false;
+}
+
+// Position and length of " by " (any case) in s, or npos.
+std::pair<std::size_t, std::size_t> find_by(std::string_view s) {
+    for (std::size_t i = 0; i + 4 <= s.size(); ++i)
+        if (s[i] == ' ' && (s[i + 1] == 'b' || s[i + 1] == 'B') && (s[i + 2] == 'y' || s[i + 2] == 'Y') && s[i + 3] == ' ')
+            return {i, 4};
+    return {std::string_view::npos, 0};
+}
+
+Side side_of(std::string_view raw) {
+    Side s;
+    s.raw = trim(raw);
+    s.text = text_of(s.raw);
+    return s;
+}
+
+Request read_request(std::string_view line_text) {
+    Request r;
+    r.line = strip_list_mark(line_text);
+    std::string s = r.line;
+    const std::string trimmed = trim(s);
+    if (!trimmed.empty() && trimmed.back() == ':') r.chatter = true;
+    // "Our first dance: Perfect - Ed Sheeran": what comes before a colon is a label.
+    const std::size_t colon = s.find(": ");
+    if (colon != std::string::npos && colon > 0) {
+        const Words label = fold_words(std::string_view(s).substr(0, colon));
+        const std::string after = trim(std::string_view(s).substr(colon + 2));
+        if (!after.empty() && label.size() <= 6) {
+            const bool negated = std::any_of(label.begin(), label.end(), [](const std::string& w) {
+                return in(w, {"no", "not", "dont", "never", "avoid", "skip", "nothing"});
+            });
+            if (negated) r.chatter = true;
+            s = after;
+        }
+    }
+    r.all = text_of(s);
+    std::string quoted_title, quoted_rest;
+    const bool quoted = split_quotes(s, quoted_title, quoted_rest);
+    std::string outside;
+    for (const Piece& p : split_brackets(s)) {
+        if (p.group) r.groups.push_back(side_of(p.text));
+        else outside += p.text;
+    }
+    r.main = text_of(outside);
+    r.readings.push_back({side_of(outside), std::nullopt});
+    if (quoted) {
+        std::string rest = quoted_rest;
+        for (const Piece& p : split_brackets(quoted_rest)) (void)p;
+        const Words rw = fold_words(rest);
+        Side artist = side_of(rest);
+        if (!rw.empty() && rw.front() == "by") {
+            artist.text.words.erase(artist.text.words.begin());
+            if (!artist.text.latin.empty()) artist.text.latin.erase(artist.text.latin.begin());
+        }
+        Reading q{side_of(quoted_title), std::nullopt};
+        if (!artist.text.words.empty()) q.artist = artist;
+        r.readings.push_back(std::move(q));
+    }
+    auto [at, len] = find_dash(outside);
+    if (at == std::string::npos) {
+        // A hyphen glued to a word on one side still splits "Title -Artist".
+        for (std::size_t i = 1; i + 1 < outside.size(); ++i)
+            if (outside[i] == '-' && (outside[i - 1] == ' ' || outside[i + 1] == ' ')) {
+                at = i, len = 1;
+                break;
+            }
+    }
+    if (at == std::string::npos) std::tie(at, len) = find_by(outside);
+    if (at != std::string::npos) {
+        const Side left = side_of(std::string_view(outside).substr(0, at));
+        const Side right = side_of(std::string_view(outside).substr(at + len));
+        if (!left.text.words.empty() && !right.text.words.empty()) {
+            r.readings.front().split_at = left.text.words.size();
+            r.readings.push_back({left, right});
+            r.readings.push_back({right, left});
+        }
+    }
+    // Chatter: greetings, thanks, sign-offs.
+    const Words& w = r.all.words;
+    if (!w.empty()) {
+        const char last = trimmed.empty() ? 0 : trimmed.back();
+        const bool punctuated = last == '!' || last == ',' || last == '.';
+        if (greeting_word(w.front()) && w.size() <= 3 && (punctuated || w.size() == 1)) r.chatter = true;
+        if ((w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening", "day"})))
+            r.chatter = true;
+        if (signoff_word(w.front()) && w.size() <= 4 && (punctuated || w.size() == 1) && at == std::string::npos)
+            r.chatter = true;
+        if (w.size() >= 2 && w[0] == "thank" && w[1] == "you" && at == std::string::npos) r.chatter = true;
+        if (in(w.front(), {"thanks", "thank", "thx", "cheers", "hi", "hello", "hey", "dear", "regards"}) &&
+            (at == std::string::npos || w.size() >= 7))
+            r.chatty = true;
+        if (negation_word(w.front()) && std::any_of(w.begin(), w.begin() + std::ptrdiff_t(std::min<std::size_t>(3, w.size())),
+                                                    [](const std::string& x) { return in(x, {"no", "not", "dont", "never", "avoid", "skip"}); }))
+            r.chatty = true;
+        if (w.size() >= 9) r.chatty = true;
+    } else {
+        r.chatter = true;  // nothing but marks and signs
+    }
+    return r;
+}
+
+// ----------------------------------------------------------------- verdicts --
+
+enum class ArtistFit { differs = 0, unknown = 1, not_asked = 2, matches = 3 };
+
+struct Ask {
+    VersionKind kind = VersionKind::plain;
+    std::string label;  // "remix", "extended"...
+    Words words;        // every word of what asked for it
+};
+
+struct Verdict {
+    bool title = false;
+    ArtistFit artist = ArtistFit::not_asked;
+    int version = 0;  // 4 as asked, 3 original, 2 fine cut, 1 other than asked, 0 not asked
+    bool single_word_title = false;
+    const Identity* identity = nullptr;
+    Ask ask;
+    int rank() const { return (title ? 1000 : 0) + version * 10 + int(artist); }
+};
+
+Ask ask_of(const Words& words) {
+    Ask a;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (const char* l = other_version_label(words, i)) {
+            if (a.kind != VersionKind::other) a.label = l;
+            a.kind = VersionKind::other;
+        } else if (a.kind == VersionKind::plain && in(words[i], {"extended", "clean", "dirty", "intro", "radio", "explicit"})) {
+            a.kind = VersionKind::fine;
+            a.label = words[i];
+        }
+    }
+    if (a.kind != VersionKind::plain) a.words = words;
+    return a;
+}
+
+int version_fit(const Ask& ask, const Version& v) {
+    if (ask.kind == VersionKind::other) {
+        if (v.kind != VersionKind::other) return 1;
+        // The names beside "remix" ("Kygo remix") must be there too.
+        Words names;
+        for (const std::string& w : ask.words)
+            if (!version_ask_word(w) && !trailing_remark_start(w) && !leading_filler(w) && w != "the") names.push_back(w);
+        Words have = v.words;
+        if (v.label == ask.label && (names.empty() || subset_of(names, have))) return 4;
+        return v.label == ask.label ? 1 : 0;
+    }
+    if (ask.kind == VersionKind::fine) {
+        if (v.kind == VersionKind::other) return 0;
+        if (std::find(v.words.begin(), v.words.end(), ask.label) != v.words.end()) return 4;
+        return 2;
+    }
+    if (v.kind == VersionKind::plain) return 3;
+    if (v.kind == VersionKind::fine) return 2;
+    return 0;
+}
+
+bool all_match(const Words& w, std::size_t from, std::size_t to, bool (*pred)(std::string_view)) {
+    for (std::size_t i = from; i < to; ++i)
+        if (!pred(w[i])) return false;
+    return true;
+}
+
+// Does the title run sit in this side of the request, with only what may
+// stand around a title around it? Sets the artist found around it.
+bool title_in_side(const Words& side, const Words& title, const Words& artist, const Words& featured,
+                   std::size_t split_at, bool& artist_around, Words& extra) {
+    if (title.empty() || side.size() < title.size()) return false;
+    for (std::size_t i = 0; i + title.size() <= side.size(); ++i) {
+        if (split_at > 0 && !(i < split_at && i + title.size() > split_at)) continue;
+        if (!std::equal(title.begin(), title.end(), side.begin() + std::ptrdiff_t(i))) continue;
+        const Words lead = slice(side, 0, i);
+        const Words trail = slice(side, i + title.size(), side.size());
+        Words artist_all = artist;
+        append(artist_all, featured);
+        bool around = false;
+        bool lead_ok = lead.empty() || all_match(lead, 0, lead.size(), leading_filler);
+        if (!lead_ok && !artist.empty()) {
+            // "Killers Mr Brightside", "Play Killers - ...": the artist before the title.
+            std::size_t k = 0;
+            while (k < lead.size() && leading_filler(lead[k])) ++k;
+            Words rest = slice(lead, k, lead.size());
+            if (!rest.empty() && rest.back() == "by") rest.pop_back();
+            if (artist_words_match(rest, artist_all)) lead_ok = around = true;
+        }
+        if (!lead_ok) continue;
+        bool trail_ok = trail.empty();
+        Words t = trail;
+        if (!trail_ok && !t.empty() && t.front() == "by") t.erase(t.begin());
+        if (!trail_ok && !artist.empty()) {
+            // The artist after the title, perhaps followed by a remark.
+            for (std::size_t k = t.size(); k >= 1 && !trail_ok; --k) {
+                if (k < t.size() && !trailing_remark_start(t[k]) && !version_ask_word(t[k])) continue;
+                if (artist_words_match(slice(t, 0, k), artist_all)) {
+                    trail_ok = around = true;
+                    extra = slice(t, k, t.size());
+                }
+            }
+        }
+        if (!trail_ok && !t.empty() && (trailing_remark_start(t.front()) || version_ask_word(t.front()))) {
+            trail_ok = true;
+            extra = t;
+        }
+        if (!trail_ok) continue;
+        artist_around = around;
+        return true;
+    }
+    return false;
+}
+
+Verdict judge(const Request& req, const Identity& id) {
+    Verdict best;
+    const Title& t = id.title;
+    for (const Reading& reading : req.readings) {
+        for (int latin = 0; latin < 2; ++latin) {
+            const Words& side = latin ? reading.title.text.latin : reading.title.text.words;
+            const Words& artist = latin ? id.artist.words.latin : id.artist.words.words;
+            const Words& featured = latin ? t.featured.latin : t.featured.words;
+            for (const Text* title_form : {&t.core, &t.full}) {
+                const Words& title = latin ? title_form->latin : title_form->words;
+                bool around = false;
+                Words extra;
+                const std::size_t split_at = latin ? 0 : reading.split_at;
+                if (!title_in_side(side, title, artist, featured, split_at, around, extra)) continue;
+                Verdict v;
+                v.title = true;
+                v.identity = &id;
+                v.single_word_title = t.core.words.size() == 1;
+                // What the request says about the version: its groups, and
+                // words after the title.
+                Words ask_words = extra;
+                for (const Side& g : req.groups) append(ask_words, g.text.words);
+                bool artist_asked = false, artist_found = around;
+                if (reading.artist) {
+                    artist_asked = true;
+                    if (artist_matches(reading.artist->text, id.artist, t.featured)) {
+                        artist_found = true;
+                    } else {
+                        // "Queen last song please": the artist, then a remark.
+                        const Words& aw = reading.artist->text.words;
+                        for (std::size_t k = aw.size(); k-- > 1;) {
+                            if (!trailing_remark_start(aw[k]) && !version_ask_word(aw[k])) continue;
+                            Text head;
+                            head.words = slice(aw, 0, k);
+                            head.latin = head.words;
+                            if (artist_matches(head, id.artist, t.featured)) {
+                                artist_found = true;
+                                append(ask_words, slice(aw, k, aw.size()));
+                                break;
+                            }
+                        }
+                    }
+                    if (!artist_found) append(ask_words, reading.artist->text.words);
+                }
+                for (const Side& g : req.groups) {
+                    if (artist_matches(g.text, id.artist, t.featured)) {
+                        artist_found = true;
+                        artist_asked = true;
+                    } else if (!ask_of(g.text.words).words.empty()) {
+                        // a version, not a name
+                    } else if (!reading.artist) {
+                        // "(Bruno Mars)": a name in brackets asks for that artist.
+                        const Words& gw = g.text.words;
+                        const bool remark = !gw.empty() && (trailing_remark_start(gw.front()) || leading_filler(gw.front()));
+                        if (!remark && gw.size() <= 4) artist_asked = true;
+                    }
+                }
+                if (around) artist_asked = true;
+                if (artist_found) v.artist = ArtistFit::matches;
+                else if (!artist_asked) v.artist = ArtistFit::not_asked;
+                else v.artist = id.artist.known() ? ArtistFit::differs : ArtistFit::unknown;
+                // A version word that is part of the title asks for nothing.
+                v.ask = ask_of(ask_words);
+                v.version = version_fit(v.ask, t.version);
+                if (v.rank() > best.rank()) best = v;
+            }
+        }
+    }
+    return best;
+}
+
+// --------------------------------------------------------------- matching --
+
+struct Scored {
+    std::uint32_t record;
+    Verdict verdict;
+    std::vector<Identity> identities;  // owns verdict.identity
+    bool exists = true;
+    Confidence confidence = Confidence::none;
+    std::string reasons;
+    int score = 0;
+    int artist_copies = 0;
+};
+
+std::string artist_key(const Identity& id) { return join_words(artist_core(id.artist.words.words)); }
+
+bool stat_exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string version_note(const Verdict& v, const Version& fv) {
+    switch (v.version) {
+    case 4: return v.ask.label + " as asked";
+    case 3: return "original version";
+    case 2: return fv.label.empty() ? std::string("original version") : fv.label;
+    case 1:
+        return v.ask.kind == VersionKind::fine ? v.ask.label + " not found"
+                                               : "asked for " + v.ask.label + " · " +
+                                                     (fv.kind == VersionKind::other ? fv.label : std::string("original version")) + " found";
+    default:
+        return (fv.label.empty() ? std::string("other version") : fv.label) + " not asked for";
+    }
+}
+
+void judge_candidate(Scored& s, int distinct_artists, const std::string& only_artist) {
+    const Verdict& v = s.verdict;
+    const Identity& id = *v.identity;
+    const bool version_ok = v.version >= 2;
+    std::string title_part;
+    Confidence c = Confidence::none;
+    int score = 50;
+    switch (v.artist) {
+    case ArtistFit::matches:
+        title_part = "title and artist match";
+        c = version_ok ? Confidence::sure : Confidence::check;
+        score = version_ok ? 100 : 70;
+        break;
+    case ArtistFit::not_asked:
+        if (!id.artist.known()) {
+            title_part = "title matches · artist unknown";
+            c = Confidence::check;
+            score = 75;
+        } else if (!version_ok) {
+            title_part = "title matches · by " + id.artist.text;
+            c = Confidence::check;
+        } else if (distinct_artists <= 1) {
+            title_part = "title matches · only " + id.artist.text + " has it";
+            c = version_ok ? Confidence::sure : Confidence::check;
+            score = version_ok ? 100 : 70;
+        } else {
+            title_part = "title matches · " + std::to_string(distinct_artists) + " artists have it";
+            c = Confidence::check;
+            score = 80;
+        }
+        break;
+    case ArtistFit::differs:
+        title_part = "title matches · artist differs (" + id.artist.text + ")";
+        c = Confidence::check;
+        score = 70;
+        break;
+    case ArtistFit::unknown:
+        title_part = "title matches · artist unknown";
+        // A one-word name with nothing else to go by ("Home.mp3") is as
+        // likely a drop or another song as the one asked for.
+        c = v.single_word_title ? Confidence::none : Confidence::check;
+        score = v.single_word_title ? 50 : 70;
+        break;
+    }
+    (void)only_artist;
+    if (c == Confidence::sure && v.version == 1) c = Confidence::check;
+    if (!version_ok && c == Confidence::sure) c = Confidence::check;
+    if (c != Confidence::none && v.version < 2) score = std::min(score, 65);
+    if (v.version == 1 && c != Confidence::none) score = std::min(score, 80);
+    std::string reasons = title_part + " · " + version_note(v, id.title.version);
+    if (!s.exists) {
+        if (c == Confidence::sure) c = Confidence::check;
+        score = std::min(score, 85);
+        reasons += " · file not found on disk";
+    }
+    s.confidence = c;
+    s.score = score;
+    s.reasons = std::move(reasons);
+}
+
+}  // namespace
+
+const char* confidence_name(Confidence confidence) {
+    switch (confidence) {
+    case Confidence::sure: return "sure";
+    case Confidence::check: return "check";
+    case Confidence::none: return "none";
+    }
+    return "none";
+}
+
+std::optional<Confidence> stored_confidence(const ordered_json& obj) {
+    const std::string s = json_text(obj, "match_confidence");
+    if (s == "sure") return Confidence::sure;
+    if (s == "check") return Confidence::check;
+    if (s == "none") return Confidence::none;
+    return std::nullopt;
+}
+
+void TagTable::set(std::size_t record, FileTags tags) { tags_[std::uint32_t(record)] = std::move(tags); }
+
+const FileTags* TagTable::find(std::size_t record) const {
+    auto it = tags_.find(std::uint32_t(record));
+    return it == tags_.end() ? nullptr : &it->second;
+}
+
+void CarefulIndex::add_titles(std::uint32_t record, const TrackView& view, const FileTags* tags) {
+    std::uint64_t seen[8];
+    int n = 0;
+    auto add = [&](const Words& w) {
+        if (w.empty()) return;
+        const std::uint64_t h = hash_words(w);
+        for (int i = 0; i < n; ++i)
+            if (seen[i] == h) return;
+        if (n < 8) seen[n++] = h;
+        pending_.push_back({h, record});
+    };
+    for (const Identity& id : identities_of(view, tags)) {
+        add(id.title.core.words);
+        add(id.title.full.words);
+        add(id.title.core.latin);
+        add(id.title.full.latin);
+    }
+}
+
+void CarefulIndex::merge_pending() {
+    if (pending_.empty()) return;
+    std::sort(pending_.begin(), pending_.end());
+    const std::size_t middle = entries_.size();
+    entries_.insert(entries_.end(), pending_.begin(), pending_.end());
+    std::inplace_merge(entries_.begin(), entries_.begin() + std::ptrdiff_t(middle), entries_.end());
+    pending_.clear();
+    pending_.shrink_to_fit();
+}
+
+void CarefulIndex::update(const Library& database, const TagTable* tags) {
+    const std::size_t n = database.size();
+    for (std::size_t i = indexed_; i < n; ++i) {
+        const TrackView v = database.view(i);
+        if (!audio_name(path_base_name(std::string(v.path)))) continue;
+        add_titles(std::uint32_t(i), v, tags ? tags->find(i) : nullptr);
+    }
+    indexed_ = n;
+    merge_pending();
+}
+
+void CarefulIndex::add_tags(std::size_t record, const FileTags& tags) {
+    if (trim(tags.title).empty()) return;
+    const Identity id{parse_title(tags.title), {}};
+    for (const Words* w : {&id.title.core.words, &id.title.full.words, &id.title.core.latin, &id.title.full.latin})
+        if (!w->empty()) pending_.push_back({hash_words(*w), std::uint32_t(record)});
+    merge_pending();
+    // Repeats of a record under one hash are harmless: find() drops them.
+}
+
+std::size_t CarefulIndex::memory_bytes() const {
+    return entries_.capacity() * sizeof(Entry) + pending_.capacity() * sizeof(Entry);
+}
+
+void CarefulIndex::find(std::uint64_t hash, std::vector<std::uint32_t>& out) const {
+    auto lo = std::lower_bound(entries_.begin(), entries_.end(), Entry{hash, 0});
+    for (auto it = lo; it != entries_.end() && it->hash == hash; ++it)
+        if (out.empty() || out.back() != it->record) out.push_back(it->record);
+}
+
+ordered_json CarefulCandidate::to_json() const {
+    ordered_json o = candidate.to_json();
+    o["match_confidence"] = confidence_name(confidence);
+    o["match_reasons"] = reasons;
+    return o;
+}
+
+CarefulResult careful_match(const CarefulSources& sources, std::string_view request_line) {
+    CarefulResult result;
+    const Request req = read_request(request_line);
+    if (req.chatter) {
+        result.not_a_request = true;
+        result.reasons = "not a song request";
+        return result;
+    }
+    sources.index.update(sources.database, sources.tags);
+
+    // Every run of words of every reading is looked up as a whole title.
+    std::vector<std::uint32_t> found;
+    constexpr std::size_t kLongestTitle = 24;
+    auto look_up = [&](const Words& w) {
+        const std::size_t n = std::min(w.size(), std::size_t(48));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len)
+                sources.index.find(hash_words(w, i, len), found);
+    };
+    for (const Reading& r : req.readings) {
+        look_up(r.title.text.words);
+        if (r.title.text.latin != r.title.text.words) look_up(r.title.text.latin);
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+
+    std::vector<Scored> scored;
+    for (const std::uint32_t record : found) {
+        const TrackView view = sources.database.view(record);
+        Scored s;
+        s.record = record;
+        s.identities = identities_of(view, sources.tags ? sources.tags->find(record) : nullptr);
+        Verdict best;
+        std::size_t best_id = 0;
+        for (std::size_t k = 0; k < s.identities.size(); ++k) {
+            Verdict v = judge(req, s.identities[k]);
+            if (v.rank() > best.rank()) best = v, best_id = k;
+        }
+        if (!best.title) continue;
+        best.identity = &s.identities[best_id];
+        s.verdict = best;
+        scored.push_back(std::move(s));
+    }
+    // (A vector keeps its elements in place when moved, so each verdict's
+    // identity stays valid as `scored` grows and sorts.)
+
+    // How many artists have this title (versions a DJ would play for it).
+    std::map<std::string, int> artists;
+    for (const Scored& s : scored)
+        if (s.verdict.version >= 2 && s.verdict.identity->artist.known() &&
+            (s.verdict.artist == ArtistFit::not_asked || s.verdict.artist == ArtistFit::matches))
+            ++artists[artist_key(*s.verdict.identity)];
+    const int distinct = int(artists.size());
+    std::string only = distinct == 1 ? artists.begin()->first : std::string();
+    const auto exists = sources.file_exists ? sources.file_exists : stat_exists;
+    for (Scored& s : scored) {
+        s.exists = exists(std::string(sources.database.view(s.record).path));
+        if (s.verdict.identity->artist.known()) s.artist_copies = artists[artist_key(*s.verdict.identity)];
+        judge_candidate(s, distinct, only);
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+        auto key = [](const Scored& s) {
+            return std::array<int, 7>{int(s.confidence), s.score, s.verdict.version, int(s.verdict.artist),
+                                      s.exists ? 1 : 0, s.verdict.identity->artist.from_folder ? 0 : 1, s.artist_copies};
+        };
+        return key(a) > key(b);
+    });
+
+    std::unordered_set<std::uint32_t> listed;
+    for (const Scored& s : scored) {
+        if (result.candidates.size() >= std::size_t(kMaxCandidates)) break;
+        CarefulCandidate c;
+        c.candidate.track = sources.database.view(s.record).copy();
+        c.candidate.match_score = s.score;
+        c.confidence = s.confidence;
+        c.reasons = s.reasons;
+        result.candidates.push_back(std::move(c));
+        listed.insert(s.record);
+    }
+    if (!result.candidates.empty() && result.candidates.front().confidence != Confidence::none) {
+        result.confidence = result.candidates.front().confidence;
+        result.reasons = result.candidates.front().reasons;
+        // Equal copies of the same file are named, so a tie is not silent.
+        std::size_t copies = 0;
+        const auto& top = scored.front();
+        for (std::size_t k = 1; k < scored.size(); ++k) {
+            const auto& o = scored[k];
+            if (o.confidence == top.confidence && o.score == top.score && o.verdict.version == top.verdict.version &&
+                artist_key(*o.verdict.identity) == artist_key(*top.verdict.identity))
+                ++copies;
+        }
+        if (copies == 1) result.reasons += " · 1 more copy";
+        else if (copies > 1) result.reasons += " · " + std::to_string(copies) + " more copies";
+        return result;
+    }
+    // Nothing to choose: the defined ranking's finds stay as alternatives.
+    if (req.chatty && result.candidates.empty()) {
+        result.not_a_request = true;
+        result.reasons = "not a song request";
+        return result;
+    }
+    result.reasons = result.candidates.empty() ? "no file with this title" : result.candidates.front().reasons;
+    for (const Candidate& c : get_matches(sources.database, request_line)) {
+        if (result.candidates.size() >= std::size_t(kMaxCandidates)) break;
+        bool dup = false;
+        for (const CarefulCandidate& have : result.candidates) dup = dup || have.candidate.track.path == c.track.path;
+        if (dup || !audio_name(path_base_name(c.track.path))) continue;
+        CarefulCandidate cc;
+        cc.candidate = c;
+        cc.candidate.match_score = std::min(50, c.match_score / 2);
+        cc.confidence = Confidence::none;
+        cc.reasons = "name shares words with the request";
+        result.candidates.push_back(std::move(cc));
+    }
+    return result;
+}
+
+bool careful_dnp_blocks(const DnpList& dnp, std::string_view request_line) {
+    if (dnp.lines.empty()) return false;
+    const Request req = read_request(request_line);
+    for (const std::string& line : dnp.lines) {
+        const Request d = read_request(line);
+        // Every side of the line, or the whole line when it has one side.
+        std::vector<const Side*> sides;
+        for (const Reading& r : d.readings)
+            if (r.artist) {
+                sides = {&r.title, &*r.artist};
+                break;
+            }
+        if (sides.empty()) sides = {&d.readings.front().title};
+        for (int latin = 0; latin < 2; ++latin) {
+            const Words& words = latin ? req.all.latin : req.all.words;
+            bool all = true;
+            for (const Side* s : sides) all = all && contains_run(words, latin ? s->text.latin : s->text.words);
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<TracklistEntry> make_careful_intake_entry(std::string_view original_text, const CarefulSources& sources,
+                                                       const DnpList& dnp) {
+    if (trim_unicode_space(original_text).empty()) return std::nullopt;
+    const std::string original(original_text);
+    const std::string target_text = strip_numbering_prefix(unicode_lower(original_text));
+    const std::string target_key = clean_search_key(target_text);
+    if (target_key.size() >= 2 && !dnp.empty()) {
+        bool blocked = is_dnp(dnp, target_key);
+        for (const std::string& key : two_sided_keys(target_text)) blocked = blocked || is_dnp(dnp, key);
+        if (blocked || careful_dnp_blocks(dnp, original_text)) return TracklistEntry::blocked(original);
+    }
+    CarefulResult r;
+    if (target_key.size() < 2 && fold_words(original_text).empty()) {
+        r.not_a_request = true;
+        r.reasons = "not a song request";
+    } else {
+        r = careful_match(sources, original_text);
+    }
+    TracklistEntry entry;
+    if (r.confidence != Confidence::none) {
+        std::vector<Candidate> plain;
+        for (const CarefulCandidate& c : r.candidates) plain.push_back(c.candidate);
+        entry = TracklistEntry::matched(original, plain);
+        ordered_json list = ordered_json::array();
+        for (const CarefulCandidate& c : r.candidates) list.push_back(c.to_json());
+        entry.set("possible_matches", std::move(list));
+        entry.set("match_confidence", confidence_name(r.confidence));
+    } else {
+        entry = TracklistEntry::unmatched(original);
+        ordered_json list = ordered_json::array();
+        for (const CarefulCandidate& c : r.candidates) list.push_back(c.to_json());
+        entry.set("possible_matches", std::move(list));
+    }
+    entry.set("match_reasons", r.reasons);
+    return entry;
+}
+
+bool is_careful_entry(const TracklistEntry& entry) { return entry.text("match_reasons").has_value(); }
+
+namespace {
+constexpr std::string_view kSharedNote = " · same file as ";
+}
+
+void note_shared_files(std::vector<TracklistEntry>& entries) {
+    std::map<std::string, std::vector<std::size_t>> by_path;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        TracklistEntry& e = entries[i];
+        if (!is_careful_entry(e)) continue;
+        std::string reasons = e.text_or_empty("match_reasons");
+        const std::size_t cut = reasons.find(kSharedNote);
+        if (cut != std::string::npos) e.set("match_reasons", reasons.substr(0, cut));
+        if (e.type() == "track" && e.is_linked() && stored_confidence(e.json())) by_path[*e.path()].push_back(i);
+    }
+    for (const auto& [path, list] : by_path) {
+        if (list.size() < 2) continue;
+        for (const std::size_t i : list) {
+            const std::size_t other = list[0] == i ? list[1] : list[0];
+            TracklistEntry& e = entries[i];
+            e.set("match_reasons", e.text_or_empty("match_reasons") + std::string(kSharedNote) + "\u201C" +
+                                       entries[other].original().value_or(std::string()) + "\u201D");
+        }
+    }
+}
+
+namespace detail {
+bool looks_like_chatter(std::string_view line) { return read_request(line).chatter; }
+}  // namespace detail
+
+}  // namespace djv

@@ -1,0 +1,188 @@
+#include "matching/careful_text.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace djv {
+namespace {
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_word_char(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+    return u_isalnum(UChar32(c)) || u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+}
+
+bool is_apostrophe(char32_t c) {
+    return c == U'\'' || c == U'\u2019' || c == U'\u02BC' || c == U'`' || c == U'\u00B4' || c == U'\u2018';
+}
+
+// A dropped final g ("lovin'", "believin") is put back, on both sides of
+// every comparison, so the two spellings meet.
+void restore_final_g(std::string& word) {
+    if (word.size() >= 5 && word.compare(word.size() - 2, 2, "in") == 0) word += 'g';
+}
+
+// Splits code points (already folded) into words.
+Words tokenize(const std::u32string& s) {
+    Words words;
+    std::string word;
+    std::size_t word_chars = 0;
+    bool initials = false;
+    auto finish = [&]() {
+        if (!word.empty()) {
+            restore_final_g(word);
+            words.push_back(std::move(word));
+        }
+        word.clear();
+        word_chars = 0;
+        initials = false;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t c = s[i];
+        if (is_word_char(c)) {
+            append_utf8(word, c);
+            ++word_chars;
+            continue;
+        }
+        if (is_apostrophe(c) && !word.empty()) continue;
+        if ((c == U'.' || c == U'-') && (word_chars == 1 || initials) && i + 1 < s.size() &&
+            is_word_char(s[i + 1]) && (i + 2 >= s.size() || !is_word_char(s[i + 2]))) {
+            // "Y.M.C.A.", "L-O-V-E": single letters glued by dots or hyphens.
+            initials = true;
+            continue;
+        }
+        finish();
+        if (c == U'&' || c == U'+') words.emplace_back("and");
+    }
+    finish();
+    return words;
+}
+
+std::u32string ascii_lower32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        char32_t c = static_cast<unsigned char>(ch);
+        if (c >= 'A' && c <= 'Z') c += 32;
+        out += c;
+    }
+    return out;
+}
+
+std::u32string to_u32(const icu::UnicodeString& u) {
+    std::u32string out;
+    out.reserve(std::size_t(u.length()));
+    for (int32_t i = 0; i < u.length();) {
+        const UChar32 c = u.char32At(i);
+        out += char32_t(c);
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
+// Case folded, decomposed, without combining marks.
+std::u32string fold_code_points(std::string_view text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    u.foldCase();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString decomposed;
+    if (U_SUCCESS(status)) {
+        decomposed = nfd->normalize(u, status);
+        if (U_FAILURE(status)) decomposed = u;
+    } else {
+        decomposed = u;
+    }
+    std::u32string out;
+    out.reserve(std::size_t(decomposed.length()));
+    for (int32_t i = 0; i < decomposed.length();) {
+        const UChar32 c = decomposed.char32At(i);
+        i += U16_LENGTH(c);
+        if (u_charType(c) == U_NON_SPACING_MARK) continue;
+        out += char32_t(c);
+    }
+    return out;
+}
+
+icu::Transliterator* to_latin() {
+    // One transliterator a thread: an instance is not safe to share, and
+    // making one costs far more than using it.
+    thread_local std::unique_ptr<icu::Transliterator> instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("Any-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) t.reset();
+        return t;
+    }();
+    return instance.get();
+}
+
+}  // namespace
+
+bool has_non_ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+Words fold_words(std::string_view text) {
+    if (!has_non_ascii(text)) return tokenize(ascii_lower32(text));
+    return tokenize(fold_code_points(text));
+}
+
+Words latin_words(std::string_view text) {
+    if (!has_non_ascii(text)) return tokenize(ascii_lower32(text));
+    icu::Transliterator* t = to_latin();
+    if (!t) return fold_words(text);
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+    t->transliterate(u);
+    std::string latin;
+    u.toUTF8String(latin);
+    return tokenize(fold_code_points(latin));
+}
+
+std::uint64_t hash_words(const Words& words, std::size_t from, std::size_t count) {
+    // FNV-1a over the words with a separator byte that no word holds.
+    std::uint64_t h = 1469598103934665603ULL;
+    for (std::size_t i = from; i < from + count && i < words.size(); ++i) {
+        for (unsigned char c : words[i]) {
+            h ^= c;
+            h *= 1099511628211ULL;
+        }
+        h ^= 0xFF;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+std::string join_words(const Words& words) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) out += ' ';
+        out += w;
+    }
+    return out;
+}
+
+}  // namespace djv
