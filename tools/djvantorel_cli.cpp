@@ -16,6 +16,7 @@
 #include "library/db_readers.h"
 #include "library/folder_scan.h"
 #include "matching/intake.h"
+#include "matching/careful.h"
 #include "matching/ranking.h"
 #include "matching/search_key.h"
 #include "importers/core/csv_import.h"
@@ -205,6 +206,29 @@ djv::Library read_library_file(const std::string& file) {
 
 int run_rank(const Arguments& args) {
     const djv::Library library = read_library_file(args.value("--library").value_or(""));
+    if (args.value("--careful")) {
+        djv::CarefulIndex index;
+        const djv::CarefulSources sources{library, index, nullptr, {}};
+        for_each_input(args.texts, [&sources](const std::string& request) {
+            const djv::CarefulResult r = djv::careful_match(sources, request);
+            ordered_json list = ordered_json::array();
+            for (const djv::CarefulCandidate& c : r.candidates) {
+                ordered_json item = ordered_json::object();
+                item["path"] = c.candidate.track.path;
+                item["score"] = c.candidate.match_score;
+                item["confidence"] = djv::confidence_name(c.confidence);
+                item["reasons"] = c.reasons;
+                list.push_back(std::move(item));
+            }
+            ordered_json o = ordered_json::object();
+            o["request"] = request;
+            o["confidence"] = djv::confidence_name(r.confidence);
+            o["reasons"] = r.reasons;
+            o["candidates"] = std::move(list);
+            print_line(o);
+        });
+        return 0;
+    }
     for_each_input(args.texts, [&library](const std::string& request) {
         ordered_json list = ordered_json::array();
         for (const djv::Candidate& c : djv::get_matches(library, request)) {
@@ -294,6 +318,9 @@ int run_match(const Arguments& args) {
     const djv::DnpList dnp_keys =
         dnp_file.empty() ? djv::DnpList{} : djv::dnp_keys_from_text(read_text(dnp_file, "do-not-play file"));
 
+    const bool careful = args.value("--careful").has_value();
+    djv::CarefulIndex careful_index;
+    const djv::CarefulSources careful_sources{database, careful_index, nullptr, {}};
     std::vector<djv::TracklistEntry> tracklist;
     const auto exists = [](const std::string& path) {
         std::error_code ec;
@@ -307,8 +334,11 @@ int run_match(const Arguments& args) {
                          line.c_str());
             continue;
         }
-        if (auto entry = djv::make_intake_entry(step.text, database, dnp_keys)) tracklist.push_back(std::move(*entry));
+        auto entry = careful ? djv::make_careful_intake_entry(step.text, careful_sources, dnp_keys)
+                             : djv::make_intake_entry(step.text, database, dnp_keys);
+        if (entry) tracklist.push_back(std::move(*entry));
     }
+    if (careful) djv::note_shared_files(tracklist);
     unsigned long long next_row_id = 0;
     djv::regroup_and_number(tracklist, next_row_id);
 
@@ -318,8 +348,10 @@ int run_match(const Arguments& args) {
         const std::string path = entry.is_linked() && djv::entry_group(entry) != djv::RowGroup::blocked
                                      ? entry.text_or_empty("path")
                                      : std::string();
-        std::printf("%s\t%s\t%s\t%s\n", tsv_field(row[0]).c_str(), tsv_field(row[1]).c_str(),
+        std::printf("%s\t%s\t%s\t%s", tsv_field(row[0]).c_str(), tsv_field(row[1]).c_str(),
                     tsv_field(row[6]).c_str(), tsv_field(path).c_str());
+        if (careful) std::printf("\t%s", tsv_field(entry.text_or_empty("match_reasons")).c_str());
+        std::printf("\n");
     }
     if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist), "gig archive");
     if (!m3u_file.empty()) {
@@ -459,11 +491,11 @@ int run_extract(const Arguments& args) {
     return lines.empty() ? 1 : 0;
 }
 
-// One option of a subcommand. Every option takes a value, as the next
-// argument or after "=" in the same one.
+// One option of a subcommand. An option takes a value, as the next argument
+// or after "=" in the same one, unless it is a switch.
 struct Option {
     const char* name;   // "--folder"
-    const char* value;  // the value's name in the help: "DIR"
+    const char* value;  // the value's name in the help: "DIR"; null for a switch
     bool required;      // given, and not empty
     bool repeatable;    // each one counts; any other option may be given once
     const char* help;   // lines without indent, each ending in a line feed
@@ -484,12 +516,18 @@ struct Subcommand {
     int (*run)(const Arguments& args);
 };
 
+constexpr const char* kCarefulHelp =
+    "Careful matching: title, artist and version compared word for word in\n"
+    "folded text; each request gets a confidence (sure, check or none) and\n"
+    "its reasons. A file that is not on disk is never sure.\n";
+
 constexpr Option kRankOptions[] = {
     {"--library", "FILE", true, false,
      "The library: one file path per line, each made into a record from its\n"
      "file name (\"Artist - Title.mp3\") as the music folder scan does; a path\n"
      "seen before is skipped. \"-\" reads standard input (then give the\n"
      "REQUESTs as arguments).\n"},
+    {"--careful", nullptr, false, false, kCarefulHelp},
 };
 
 constexpr Option kMatchOptions[] = {
@@ -510,6 +548,7 @@ constexpr Option kMatchOptions[] = {
      "Also save the tracklist as a gig archive, as the window's gig save\n"
      "does (copy reads it).\n"},
     {"--m3u", "OUT.m3u", false, false, "Also save the tracks that have a file as an M3U playlist.\n"},
+    {"--careful", nullptr, false, false, kCarefulHelp},
 };
 
 constexpr Option kExtractOptions[] = {
@@ -557,7 +596,7 @@ const Subcommand kSubcommands[] = {
      "2  bad usage, or a line of standard input that is not a JSON string\n"
      "   (the lines before it have been answered)\n",
      run_keys},
-    {"rank", "ranked candidates of each request in a list of file paths", "--library FILE [--] [REQUEST...]",
+    {"rank", "ranked candidates of each request in a list of file paths", "--library FILE [--careful] [--] [REQUEST...]",
      "The candidates of each REQUEST in a library of file paths, best first,\n"
      "as the window ranks them: at most 20, each scoring at least 40 of 100.\n",
      kRankOptions, "REQUEST", "A request line; none at all reads standard input.\n",
@@ -565,7 +604,11 @@ const Subcommand kSubcommands[] = {
      "string (\"...\", as this program writes strings), one answer per line.\n"
      "\"--library -\" reads the library from standard input instead.\n",
      "One line of JSON per request:\n"
-     "{\"request\": ..., \"candidates\": [{\"path\": ..., \"score\": ...}, ...]}\n",
+     "{\"request\": ..., \"candidates\": [{\"path\": ..., \"score\": ...}, ...]}\n"
+     "With --careful: {\"request\": ..., \"confidence\": ..., \"reasons\": ...,\n"
+     "\"candidates\": [{\"path\": ..., \"score\": ..., \"confidence\": ...,\n"
+     "\"reasons\": ...}, ...]}; the first candidate is the chosen file unless\n"
+     "the confidence is \"none\".\n",
      "0  every request was answered\n"
      "2  bad usage, a library file that cannot be read, or a line of standard\n"
      "   input that is not a JSON string (the lines before it have been\n"
@@ -573,7 +616,8 @@ const Subcommand kSubcommands[] = {
      run_rank},
     {"match", "the tracklist of request lines matched against the music library",
      "[--folder DIR]... [--lexicon DB]... [--vdj XML]...\n"
-     "       [--dnp FILE] --requests FILE [--gig OUT.json] [--m3u OUT.m3u]",
+     "       [--dnp FILE] --requests FILE [--gig OUT.json] [--m3u OUT.m3u]\n"
+     "       [--careful]",
      "The window's main road without the window: the library sources in the\n"
      "order given (a path already read is not added again), then the\n"
      "do-not-play list, then every request line, then the tracklist sorted as\n"
@@ -586,7 +630,8 @@ const Subcommand kSubcommands[] = {
      "One line per tracklist entry on standard output, with tabs between:\n"
      "number, status (\"✔ 100% MATCH\", \"⚠️ 87% MATCH\", \"✖ MISSING\",\n"
      "\"🚫 DNP\"), the request as given, and the matched file's path (empty\n"
-     "when there is none). A tab, line feed, carriage return or backslash in\n"
+     "when there is none); with --careful, the status shows the confidence\n"
+     "and a fifth field holds the reasons. A tab, line feed, carriage return or backslash in\n"
      "a field is written \\t, \\n, \\r or \\\\. Skipped lines and a summary of\n"
      "the library's records and the entries go to standard error. OUT.m3u\n"
      "leaves out a file whose path holds a line break (and names it on\n"
@@ -709,7 +754,7 @@ std::string subcommand_help(const Subcommand& s) {
     std::string h = std::string("usage: djvantorel-cli ") + s.name + " " + s.synopsis + "\n\n" + s.about + "\n";
     h += "Options:\n";
     for (const Option& o : s.options) {
-        h += std::string("  ") + o.name + " " + o.value;
+        h += std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : std::string());
         if (o.required) h += "  (required)";
         if (o.repeatable) h += "  (repeatable)";
         h += '\n';
@@ -750,6 +795,8 @@ std::optional<Arguments> parse_arguments(const Subcommand& sub, const std::vecto
                 const std::string name = a.substr(0, equals);
                 const Option* option = find_option(sub, name);
                 if (!option) note(std::string("unknown option for ") + sub.name + ": " + name);
+                else if (!option->value && equals != std::string::npos) note(name + " takes no value");
+                else if (!option->value) parsed.options.emplace_back(name, "yes");
                 else if (equals != std::string::npos) parsed.options.emplace_back(name, a.substr(equals + 1));
                 else if (i + 1 < args.size()) parsed.options.emplace_back(name, args[++i]);
                 else note(name + " needs a value (" + option->value + ")");

@@ -701,7 +701,8 @@ Request read_request(std::string_view line_text) {
         if (greeting_word(w.front()) && w.size() <= 3 && (punctuated || w.size() == 1)) r.chatter = true;
         if ((w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening", "day"})))
             r.chatter = true;
-        if (signoff_word(w.front()) && w.size() <= 4 && (punctuated || w.size() == 1) && at == std::string::npos)
+        const bool only_signoff = w.size() == 1 && in(w.front(), {"cheers", "thanks", "thx", "regards", "xoxo", "xx", "xxx"});
+        if (signoff_word(w.front()) && w.size() <= 4 && (punctuated || only_signoff) && at == std::string::npos)
             r.chatter = true;
         if (w.size() >= 2 && w[0] == "thank" && w[1] == "you" && at == std::string::npos) r.chatter = true;
         if (in(w.front(), {"thanks", "thank", "thx", "cheers", "hi", "hello", "hey", "dear", "regards"}) &&
@@ -853,6 +854,11 @@ Verdict judge(const Request& req, const Identity& id) {
                     artist_asked = true;
                     if (artist_matches(reading.artist->text, id.artist, t.featured)) {
                         artist_found = true;
+                        // "Queen live": words beside the name may ask for a version.
+                        for (const std::string& w : reading.artist->text.words)
+                            if (std::find(artist.begin(), artist.end(), w) == artist.end() &&
+                                std::find(featured.begin(), featured.end(), w) == featured.end())
+                                ask_words.push_back(w);
                     } else {
                         // "Queen last song please": the artist, then a remark.
                         const Words& aw = reading.artist->text.words;
@@ -1171,6 +1177,7 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
         for (std::size_t k = 1; k < scored.size(); ++k) {
             const auto& o = scored[k];
             if (o.confidence == top.confidence && o.score == top.score && o.verdict.version == top.verdict.version &&
+                o.verdict.identity->title.version.words == top.verdict.identity->title.version.words &&
                 artist_key(*o.verdict.identity) == artist_key(*top.verdict.identity))
                 ++copies;
         }
