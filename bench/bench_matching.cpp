@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include "matching/careful.h"
 #include <string>
 #include <vector>
 
@@ -189,6 +190,43 @@ void BM_FirstRequest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstRequest)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Careful matching of the same 500 requests (each also stats its chosen
+// files, as the window does). Its folded-word index is built before the
+// timing; BM_CarefulIndexBuild times that.
+void BM_RankCareful(benchmark::State& state) {
+    const std::size_t size = std::size_t(state.range(0));
+    const Fixture& f = fixture(size);
+    benchmark::DoNotOptimize(get_matches(f.library, f.requests[0]));
+    CarefulIndex index;
+    const CarefulSources sources{f.library, index, nullptr, {}};
+    index.update(f.library, nullptr);
+    std::size_t chosen = 0;
+    for (auto _ : state) {
+        for (const std::string& request : f.requests) {
+            const CarefulResult r = careful_match(sources, request);
+            chosen += r.confidence != Confidence::none;
+            benchmark::DoNotOptimize(r);
+        }
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(f.requests.size()));
+    state.counters["chosen_per_req"] = double(chosen) / double(state.iterations() * f.requests.size());
+    state.counters["careful_index_B_per_rec"] = double(index.memory_bytes()) / double(size);
+    state.counters["s_per_500"] = benchmark::Counter(double(state.iterations() * f.requests.size()) / 500.0,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RankCareful)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Building the folded-word index over a library just read.
+void BM_CarefulIndexBuild(benchmark::State& state) {
+    const Fixture& f = fixture(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        CarefulIndex index;
+        index.update(f.library, nullptr);
+        benchmark::DoNotOptimize(index.size());
+    }
+}
+BENCHMARK(BM_CarefulIndexBuild)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_Rank)
     ->Args({10000, 1})

@@ -20,6 +20,16 @@ bool in(std::string_view word, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// A fixed set of words, for the lists asked about once a word of every name.
+class WordSet {
+public:
+    WordSet(std::initializer_list<std::string_view> words) : words_(words) {}
+    bool has(std::string_view w) const { return words_.count(w) > 0; }
+
+private:
+    std::unordered_set<std::string_view> words_;
+};
+
 bool all_digits(std::string_view w) {
     return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -107,9 +117,10 @@ const char* other_version_label(const Words& g, std::size_t i) {
 }
 
 bool fine_version_word(std::string_view w) {
-    return in(w, {"clean", "dirty", "explicit", "intro", "outro", "extended", "radio", "quick", "hit", "short",
+    static const WordSet kWords = {"clean", "dirty", "explicit", "intro", "outro", "extended", "radio", "quick", "hit", "short",
                   "original", "main", "remaster", "remastered", "hype", "album", "single", "mono", "stereo", "edit",
-                  "mix", "version"});
+                  "mix", "version"};
+    return kWords.has(w);
 }
 
 // A group that only says which cut of the same recording this is.
@@ -128,7 +139,8 @@ const char* other_group_label(const Words& g) {
     return nullptr;
 }
 
-bool featuring_word(std::string_view w) { return in(w, {"feat", "ft", "featuring"}); }
+bool featuring_word(std::string_view w) { static const WordSet kWords = {"feat", "ft", "featuring"};
+    return kWords.has(w); }
 
 // ----------------------------------------------------------------- titles --
 
@@ -289,7 +301,8 @@ Title parse_title(std::string_view raw) {
 // ---------------------------------------------------------------- artists --
 
 bool connector_word(std::string_view w) {
-    return in(w, {"and", "feat", "ft", "featuring", "with", "x", "vs", "versus", "presents", "pres", "meets"});
+    static const WordSet kWords = {"and", "feat", "ft", "featuring", "with", "x", "vs", "versus", "presents", "pres", "meets"};
+    return kWords.has(w);
 }
 
 struct Artist {
@@ -565,22 +578,25 @@ bool negation_word(std::string_view w) {
 
 // Words that may stand before a title in a request: "please play ...".
 bool leading_filler(std::string_view w) {
-    return in(w, {"play", "please", "pls", "plz", "can", "could", "would", "you", "we", "i", "id", "like", "love",
+    static const WordSet kWords = {"play", "please", "pls", "plz", "can", "could", "would", "you", "we", "i", "id", "like", "love",
                   "to", "hear", "also", "and", "maybe", "then", "next", "sure", "definitely", "must", "have", "song",
-                  "track", "tune", "if", "possible", "request", "requested", "really", "want", "wanna", "oh", "by"});
+                  "track", "tune", "if", "possible", "request", "requested", "really", "want", "wanna", "oh", "by"};
+    return kWords.has(w);
 }
 
 // Words that may follow a title: the client's own remarks.
 bool trailing_remark_start(std::string_view w) {
-    return in(w, {"for", "please", "pls", "plz", "during", "when", "while", "its", "thats", "thanks", "thank",
+    static const WordSet kWords = {"for", "please", "pls", "plz", "during", "when", "while", "its", "thats", "thanks", "thank",
                   "because", "since", "our", "my", "last", "after", "before", "maybe", "must", "definitely", "too",
-                  "again", "mums", "dads", "song", "track", "tune", "version", "only", "yes", "ok", "okay"});
+                  "again", "mums", "dads", "song", "track", "tune", "version", "only", "yes", "ok", "okay"};
+    return kWords.has(w);
 }
 
 bool version_ask_word(std::string_view w) {
-    return in(w, {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "cover", "karaoke", "instrumental",
+    static const WordSet kWords = {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "cover", "karaoke", "instrumental",
                   "acapella", "acappella", "cappella", "demo", "edit", "extended", "clean", "dirty", "radio", "intro",
-                  "original", "version", "explicit", "mashup", "medley"});
+                  "original", "version", "explicit", "mashup", "medley"};
+    return kWords.has(w);
 }
 
 // Strips list numbering and bullets: "1. ", "12) ", "#3 ", "- ", "• ".
@@ -1023,22 +1039,37 @@ const FileTags* TagTable::find(std::size_t record) const {
     return it == tags_.end() ? nullptr : &it->second;
 }
 
+namespace {
+// The key of a title together with one word of its artist.
+std::uint64_t with_artist_word(std::uint64_t title_hash, const std::string& word) {
+    const std::uint64_t w = hash_words(Words{word}) * 0x9E3779B97F4A7C15ULL;
+    return title_hash ^ ((w << 29) | (w >> 35)) ^ 0x5bd1e9955bd1e995ULL;
+}
+}  // namespace
+
 void CarefulIndex::add_titles(std::uint32_t record, const TrackView& view, const FileTags* tags) {
-    std::uint64_t seen[8];
+    std::uint64_t seen[24];
     int n = 0;
-    auto add = [&](const Words& w) {
-        if (w.empty()) return;
-        const std::uint64_t h = hash_words(w);
+    auto add = [&](std::uint64_t h) {
         for (int i = 0; i < n; ++i)
             if (seen[i] == h) return;
-        if (n < 8) seen[n++] = h;
+        if (n < 24) seen[n++] = h;
         pending_.push_back({h, record});
     };
     for (const Identity& id : identities_of(view, tags)) {
-        add(id.title.core.words);
-        add(id.title.full.words);
-        add(id.title.core.latin);
-        add(id.title.full.latin);
+        for (int latin = 0; latin < 2; ++latin) {
+            const Words& core = latin ? id.title.core.latin : id.title.core.words;
+            const Words& full = latin ? id.title.full.latin : id.title.full.words;
+            if (core.empty()) continue;
+            const std::uint64_t h = hash_words(core);
+            add(h);
+            if (!full.empty()) add(hash_words(full));
+            // Title and artist together: a request that names both finds
+            // its file among thousands of the same title at once.
+            Words names = artist_core(latin ? id.artist.words.latin : id.artist.words.words);
+            append(names, artist_core(latin ? id.title.featured.latin : id.title.featured.words));
+            for (std::size_t k = 0; k < names.size() && k < 6; ++k) add(with_artist_word(h, names[k]));
+        }
     }
 }
 
@@ -1065,9 +1096,8 @@ void CarefulIndex::update(const Library& database, const TagTable* tags) {
 
 void CarefulIndex::add_tags(std::size_t record, const FileTags& tags) {
     if (trim(tags.title).empty()) return;
-    const Identity id{parse_title(tags.title), {}};
-    for (const Words* w : {&id.title.core.words, &id.title.full.words, &id.title.core.latin, &id.title.full.latin})
-        if (!w->empty()) pending_.push_back({hash_words(*w), std::uint32_t(record)});
+    // An empty record: only the tags make an identity.
+    add_titles(std::uint32_t(record), TrackView{}, &tags);
     merge_pending();
     // Repeats of a record under one hash are harmless: find() drops them.
 }
@@ -1100,40 +1130,107 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     sources.index.update(sources.database, sources.tags);
 
     // Every run of words of every reading is looked up as a whole title.
-    std::vector<std::uint32_t> found;
-    constexpr std::size_t kLongestTitle = 24;
+    // A title that is a whole side of a reading is looked at first; runs
+    // inside a side only when no whole side names a file, longest first and
+    // at most kMostLooks records (a library of a million names holds
+    // thousands of one-word titles).
+    std::vector<std::uint32_t> exact, hits;
+    std::vector<std::pair<std::size_t, std::uint32_t>> partial;  // (run length, record)
+    constexpr std::size_t kLongestTitle = 24, kMostLooks = 400;
     auto look_up = [&](const Words& w) {
         const std::size_t n = std::min(w.size(), std::size_t(48));
         for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len)
-                sources.index.find(hash_words(w, i, len), found);
+            for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len) {
+                hits.clear();
+                sources.index.find(hash_words(w, i, len), hits);
+                if (i == 0 && len == n) exact.insert(exact.end(), hits.begin(), hits.end());
+                else
+                    for (const std::uint32_t r : hits) partial.emplace_back(len, r);
+            }
     };
     for (const Reading& r : req.readings) {
         look_up(r.title.text.words);
         if (r.title.text.latin != r.title.text.words) look_up(r.title.text.latin);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-
-    std::vector<Scored> scored;
-    for (const std::uint32_t record : found) {
-        const TrackView view = sources.database.view(record);
-        Scored s;
-        s.record = record;
-        s.identities = identities_of(view, sources.tags ? sources.tags->find(record) : nullptr);
-        Verdict best;
-        std::size_t best_id = 0;
-        for (std::size_t k = 0; k < s.identities.size(); ++k) {
-            Verdict v = judge(req, s.identities[k]);
-            if (v.rank() > best.rank()) best = v, best_id = k;
+    auto judge_records = [&](std::vector<std::uint32_t>& records, std::vector<Scored>& out) {
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+        for (const std::uint32_t record : records) {
+            const TrackView view = sources.database.view(record);
+            Scored s;
+            s.record = record;
+            s.identities = identities_of(view, sources.tags ? sources.tags->find(record) : nullptr);
+            Verdict best;
+            std::size_t best_id = 0;
+            for (std::size_t k = 0; k < s.identities.size(); ++k) {
+                Verdict v = judge(req, s.identities[k]);
+                if (v.rank() > best.rank()) best = v, best_id = k;
+            }
+            if (!best.title) continue;
+            // (A vector keeps its elements in place when moved, so the
+            // verdict's identity stays valid as `out` grows and sorts.)
+            best.identity = &s.identities[best_id];
+            s.verdict = best;
+            out.push_back(std::move(s));
         }
-        if (!best.title) continue;
-        best.identity = &s.identities[best_id];
-        s.verdict = best;
-        scored.push_back(std::move(s));
+    };
+    // Title and artist together first: the request names both.
+    std::vector<std::uint32_t> both;
+    for (const Reading& r : req.readings) {
+        std::vector<const Text*> artists;
+        if (r.artist) artists.push_back(&r.artist->text);
+        else
+            for (const Side& g : req.groups) artists.push_back(&g.text);
+        for (int latin = 0; latin < 2; ++latin) {
+            const Words& w = latin ? r.title.text.latin : r.title.text.words;
+            if (latin && w == r.title.text.words) continue;
+            const std::size_t n = std::min(w.size(), std::size_t(48));
+            for (const Text* a : artists) {
+                const Words names = artist_core(latin ? a->latin : a->words);
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len) {
+                        const std::uint64_t h = hash_words(w, i, len);
+                        for (std::size_t k = 0; k < names.size() && k < 6; ++k)
+                            sources.index.find(with_artist_word(h, names[k]), both);
+                    }
+            }
+        }
     }
-    // (A vector keeps its elements in place when moved, so each verdict's
-    // identity stays valid as `scored` grows and sorts.)
+    std::vector<Scored> scored;
+    judge_records(both, scored);
+    const bool named_both = std::any_of(scored.begin(), scored.end(),
+                                        [](const Scored& s) { return s.verdict.artist == ArtistFit::matches; });
+    if (named_both) {
+        // Others of the same title stay as alternatives, a few of them.
+        std::unordered_set<std::uint32_t> have;
+        for (const Scored& s : scored) have.insert(s.record);
+        std::sort(exact.begin(), exact.end());
+        exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
+        std::vector<std::uint32_t> more;
+        for (const std::uint32_t r : exact)
+            if (!have.count(r) && more.size() < kMaxCandidates) more.push_back(r);
+        judge_records(more, scored);
+    } else {
+        scored.clear();
+        if (exact.size() > kMostLooks) {
+            std::sort(exact.begin(), exact.end());
+            exact.erase(std::unique(exact.begin(), exact.end()), exact.end());
+            if (exact.size() > kMostLooks) exact.resize(kMostLooks);
+        }
+        judge_records(exact, scored);
+    }
+    if (scored.empty()) {
+        std::sort(partial.begin(), partial.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first > b.first : a.second < b.second;
+        });
+        std::vector<std::uint32_t> records;
+        std::unordered_set<std::uint32_t> taken;
+        for (const auto& [len, record] : partial) {
+            if (records.size() >= kMostLooks) break;
+            if (taken.insert(record).second) records.push_back(record);
+        }
+        judge_records(records, scored);
+    }
 
     // How many artists have this title (versions a DJ would play for it).
     std::map<std::string, int> artists;
@@ -1143,19 +1240,39 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
             ++artists[artist_key(*s.verdict.identity)];
     const int distinct = int(artists.size());
     std::string only = distinct == 1 ? artists.begin()->first : std::string();
-    const auto exists = sources.file_exists ? sources.file_exists : stat_exists;
     for (Scored& s : scored) {
-        s.exists = exists(std::string(sources.database.view(s.record).path));
         if (s.verdict.identity->artist.known()) s.artist_copies = artists[artist_key(*s.verdict.identity)];
         judge_candidate(s, distinct, only);
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
-        auto key = [](const Scored& s) {
-            return std::array<int, 7>{int(s.confidence), s.score, s.verdict.version, int(s.verdict.artist),
-                                      s.exists ? 1 : 0, s.verdict.identity->artist.from_folder ? 0 : 1, s.artist_copies};
-        };
-        return key(a) > key(b);
-    });
+    auto order = [&scored]() {
+        std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
+            auto key = [](const Scored& s) {
+                return std::array<int, 7>{int(s.confidence), s.score, s.verdict.version, int(s.verdict.artist),
+                                          s.exists ? 1 : 0, s.verdict.identity->artist.from_folder ? 0 : 1,
+                                          s.artist_copies};
+            };
+            return key(a) > key(b);
+        });
+    };
+    order();
+    // Only the files that are listed are looked for on disk; one that is
+    // missing drops, and what rises in its place is looked for in turn.
+    const auto exists = sources.file_exists ? sources.file_exists : stat_exists;
+    std::unordered_set<std::uint32_t> looked;
+    for (bool again = true; again;) {
+        again = false;
+        const std::size_t n = std::min(scored.size(), std::size_t(kMaxCandidates));
+        for (std::size_t k = 0; k < n; ++k) {
+            Scored& s = scored[k];
+            if (!looked.insert(s.record).second) continue;
+            if (!exists(std::string(sources.database.view(s.record).path))) {
+                s.exists = false;
+                judge_candidate(s, distinct, only);
+                again = true;
+            }
+        }
+        if (again) order();
+    }
 
     std::unordered_set<std::uint32_t> listed;
     for (const Scored& s : scored) {

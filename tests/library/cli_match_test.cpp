@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -210,6 +211,72 @@ TEST_F(CliMatch, ABrokenDatabaseIsReadSilentlyLikeTheWindowDoes) {
     const CliRun r = run_cli({"match", "--lexicon", path("junk.db"), "--requests", path("req.txt")});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "1\t✖ MISSING\tSong\t\n");
+}
+
+TEST_F(CliMatch, CarefulGivesConfidenceAndReasons) {
+    write("Music/Crates/Misc/Love.mp3", "");
+    write("Music/Crates/Beyoncé - Crazy in Love.mp3", "");
+    write("Music/Pool/The Weeknd - Blinding Lights (Major Lazer Remix).mp3", "");
+    write("Music/Crates/The Weeknd - Blinding Lights.mp3", "");
+    write("Music/Crates/Lenny Kravitz - American Woman.mp3", "");
+    write("dnp.txt", "Los Del Rio - Macarena\n");
+    const std::string requests =
+        "Hi Alex!\n"
+        "1. Crazy in Love - Beyonce\n"
+        "2. Blinding Lights\n"
+        "3. American Woman - The Guess Who\n"
+        "4. First Love\n"
+        "5. Macarena - Los del Río\n";
+    const QStringList args = {"match", "--folder", path("Music"), "--dnp", path("dnp.txt"), "--requests", "-",
+                              "--gig", path("gig.json")};
+    const CliRun careful = run_cli(QStringList(args) << "--careful", requests);
+    ASSERT_EQ(careful.exit_code, 0) << careful.err;
+    const std::string music = path("Music").toStdString() + "/";
+    EXPECT_EQ(careful.out,
+              "1\t✔ SURE\t1. Crazy in Love - Beyonce\t" + music + "Crates/Beyoncé - Crazy in Love.mp3\t"
+              "title and artist match · original version\n"
+              "2\t✔ SURE\t2. Blinding Lights\t" + music + "Crates/The Weeknd - Blinding Lights.mp3\t"
+              "title matches · only The Weeknd has it · original version\n"
+              "3\t⚠️ CHECK\t3. American Woman - The Guess Who\t" + music + "Crates/Lenny Kravitz - American Woman.mp3\t"
+              "title matches · artist differs (Lenny Kravitz) · original version\n"
+              "4\t💬 NOT A SONG\tHi Alex!\t\tnot a song request\n"
+              "5\t✖ MISSING\t4. First Love\t\tno file with this title\n"
+              "6\t🚫 DNP\t5. Macarena - Los del Río\t\t\n");
+    const QByteArray gig = read("gig.json");
+    const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
+    ASSERT_TRUE(entries);
+    EXPECT_EQ((*entries)[0].text_or_empty("match_confidence"), "sure");
+    EXPECT_EQ((*entries)[2].text_or_empty("match_confidence"), "check");
+    EXPECT_EQ((*entries)[3].text_or_empty("match_reasons"), "not a song request");
+    EXPECT_FALSE((*entries)[4].has_value("match_confidence"));
+
+    // Without the switch: the defined matching, and neither member.
+    const CliRun defined = run_cli(args, requests);
+    ASSERT_EQ(defined.exit_code, 0) << defined.err;
+    EXPECT_NE(defined.out.find("✔ 100% MATCH\t4. First Love\t" + music + "Crates/Misc/Love.mp3\n"), std::string::npos)
+        << defined.out;
+    EXPECT_EQ(read("gig.json").indexOf("match_confidence"), -1);
+    EXPECT_EQ(read("gig.json").indexOf("match_reasons"), -1);
+}
+
+TEST_F(CliMatch, CarefulIsASwitchOfMatchAndRank) {
+    const CliRun with_value = run_cli({"match", "--careful=yes", "--requests", "-"}, "x\n");
+    EXPECT_EQ(with_value.exit_code, 2);
+    EXPECT_NE(with_value.err.find("--careful takes no value"), std::string::npos) << with_value.err;
+    EXPECT_NE(run_cli({"match", "--help"}).out.find("  --careful\n"), std::string::npos);
+    EXPECT_NE(run_cli({"rank", "--help"}).out.find("  --careful\n"), std::string::npos);
+
+    write("Music/Aretha Franklin - Respect.mp3", "");
+    write("lib.txt", path("Music/Aretha Franklin - Respect.mp3").toUtf8() + "\n/gone/Aretha Franklin - Respect.mp3\n");
+    const CliRun rank = run_cli({"rank", "--library", path("lib.txt"), "--careful", "Respect by Aretha Franklin"});
+    ASSERT_EQ(rank.exit_code, 0) << rank.err;
+    const auto o = nlohmann::json::parse(rank.out);
+    EXPECT_EQ(o["confidence"], "sure");
+    EXPECT_EQ(o["reasons"], "title and artist match · original version");
+    ASSERT_EQ(o["candidates"].size(), 2u);
+    EXPECT_EQ(o["candidates"][0]["path"], path("Music/Aretha Franklin - Respect.mp3").toStdString());
+    EXPECT_EQ(o["candidates"][1]["confidence"], "check");
+    EXPECT_EQ(o["candidates"][1]["reasons"], "title and artist match · original version · file not found on disk");
 }
 
 }  // namespace
