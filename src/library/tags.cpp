@@ -17,10 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 namespace djv {
 namespace {
@@ -42,8 +45,10 @@ void silence_taglib() {
 }
 
 // A read-only TagLib stream over a file already opened (and checked to be a
-// regular file) by open_regular_file. Reads never ask for more than the file
-// holds, whatever length a damaged header claims.
+// regular file) by open_and_read. Reads never ask for more than the file
+// holds, whatever length a damaged header claims. TagLib reads in small
+// pieces, mostly near the file's start and end: those are served from one
+// window of the file, read whole, so that a file costs a few system calls.
 class FdStream : public TagLib::IOStream {
 public:
     FdStream(int fd, const std::string& name, long length) : fd_(fd), name_(name), length_(length) {}
@@ -54,14 +59,16 @@ public:
         if (pos_ >= length_ || length == 0) return TagLib::ByteVector();
         const unsigned long left = static_cast<unsigned long>(length_ - pos_);
         const unsigned long want = std::min({length, left, static_cast<unsigned long>(UINT_MAX / 2)});
-        TagLib::ByteVector data(static_cast<unsigned int>(want));
-        std::size_t got = 0;
-        while (got < want) {
-            const ssize_t n = ::pread(fd_, data.data() + got, want - got, pos_ + static_cast<long>(got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
+        if (want <= kWindow) {
+            if (pos_ < window_pos_ || pos_ + static_cast<long>(want) > window_pos_ + long(window_.size()))
+                fill_window();
+            const std::size_t from = static_cast<std::size_t>(pos_ - window_pos_);
+            const std::size_t n = std::min<std::size_t>(want, window_.size() - std::min(from, window_.size()));
+            pos_ += static_cast<long>(n);
+            return TagLib::ByteVector(window_.data() + from, static_cast<unsigned int>(n));
         }
+        TagLib::ByteVector data(static_cast<unsigned int>(want));
+        const std::size_t got = read_at(data.data(), want, pos_);
         data.resize(static_cast<unsigned int>(got));
         pos_ += static_cast<long>(got);
         return data;
@@ -84,10 +91,36 @@ public:
     void truncate(long) override {}
 
 private:
+    static constexpr unsigned long kWindow = 64 * 1024;
+
+    std::size_t read_at(char* to, std::size_t count, long at) {
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = ::pread(fd_, to + got, count - got, at + static_cast<long>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    }
+
+    // The window that holds the read at pos_: aligned, and so placed that a
+    // backward scan near the end or a forward one near the start stays in it.
+    void fill_window() {
+        long start = pos_ - pos_ % static_cast<long>(kWindow / 2);
+        if (start + static_cast<long>(kWindow) > length_) start = std::max(0L, length_ - static_cast<long>(kWindow));
+        if (start > pos_) start = pos_;
+        window_.resize(static_cast<std::size_t>(std::min<long>(static_cast<long>(kWindow), length_ - start)));
+        window_.resize(read_at(window_.data(), window_.size(), start));
+        window_pos_ = start;
+    }
+
     int fd_;
     const std::string& name_;
     long length_;
     long pos_ = 0;
+    std::vector<char> window_;
+    long window_pos_ = 0;
 };
 
 std::string tag_text(const TagLib::String& s) {
@@ -137,18 +170,22 @@ struct Opened {
     bool regular = false;
 };
 
+// Opens `path` as open_regular_file does (never waiting on a named pipe,
+// only a regular file kept), keeping the status it read: that is the size
+// and time the tags belong to. The descriptor stays non-blocking, which
+// changes nothing for a regular file and saves two system calls a file.
 Opened open_and_read(const std::string& path) {
     Opened out;
-    const OpenedFile opened = open_regular_file(path);
-    if (opened.fd < 0) return out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return out;
     struct stat st {};
-    if (::fstat(opened.fd, &st) == 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         out.regular = true;
         out.size = static_cast<std::uint64_t>(st.st_size);
         out.mtime_ns = mtime_ns_of(st);
-        out.tags = read_open_file(opened.fd, path, out.size);
+        out.tags = read_open_file(fd, path, out.size);
     }
-    ::close(opened.fd);
+    ::close(fd);
     return out;
 }
 
@@ -357,34 +394,96 @@ std::optional<std::string> TagCache::save() {
     return std::nullopt;
 }
 
+namespace detail {
+
+std::vector<std::pair<std::size_t, FileTags>> read_tags_for_paths_on(
+    const std::vector<std::string>& paths, TagCache* cache,
+    const std::function<bool(std::size_t done, std::size_t total)>& progress, unsigned threads) {
+    constexpr std::size_t kStatsPerProgress = 1024;
+    constexpr std::size_t kChunk = 16;  // files a reader takes at a time
+    const std::size_t total = paths.size();
+    std::vector<std::optional<FileTags>> tags(total);
+    std::size_t done = 0;
+    bool stopped = false;
+
+    const auto collect = [&]() {
+        std::vector<std::pair<std::size_t, FileTags>> found;
+        for (std::size_t i = 0; i < total; ++i)
+            if (tags[i] && (!tags[i]->artist.empty() || !tags[i]->title.empty()))
+                found.emplace_back(i, std::move(*tags[i]));
+        return found;
+    };
+
+    // The cache first: a stat is all a known file costs (a link counts as
+    // its target). What it does not know is read below.
+    std::vector<std::size_t> misses;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (progress && i % kStatsPerProgress == 0 && !progress(done, total)) return collect();
+        if (!cache) {
+            misses.push_back(i);
+            continue;
+        }
+        struct stat st {};
+        if (::stat(paths[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            ++done;
+            continue;
+        }
+        if ((tags[i] = cache->find(paths[i], static_cast<std::uint64_t>(st.st_size), mtime_ns_of(st))))
+            ++done;
+        else
+            misses.push_back(i);
+    }
+
+    // The rest through TagLib, by chunks, on one or two threads. Only this
+    // thread calls `progress` (after each chunk of its own) and touches the
+    // cache (once the readers are done).
+    std::vector<Opened> reads(misses.size());
+    std::vector<unsigned char> finished(misses.size(), 0);
+    std::atomic<std::size_t> next{0}, read_count{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&](bool reports) {
+        try {
+            while (!stop.load(std::memory_order_relaxed)) {
+                const std::size_t begin = next.fetch_add(kChunk);
+                if (begin >= misses.size()) return;
+                const std::size_t end = std::min(misses.size(), begin + kChunk);
+                for (std::size_t k = begin; k < end; ++k) {
+                    reads[k] = open_and_read(paths[misses[k]]);
+                    finished[k] = 1;
+                }
+                read_count += end - begin;
+                if (reports && progress && !progress(done + read_count.load(), total)) {
+                    stopped = true;
+                    stop = true;
+                }
+            }
+        } catch (...) {
+            stop = true;  // out of memory: what was read so far stands
+        }
+    };
+    if (threads > 1 && misses.size() >= 4 * kChunk) {
+        std::thread helper(work, false);
+        work(true);
+        helper.join();
+    } else {
+        work(true);
+    }
+    for (std::size_t k = 0; k < misses.size(); ++k) {
+        if (!finished[k] || !reads[k].regular) continue;
+        const std::size_t i = misses[k];
+        if (cache) cache->store(paths[i], reads[k].size, reads[k].mtime_ns, reads[k].tags);
+        tags[i] = std::move(reads[k].tags);
+    }
+    if (progress && !stopped) progress(total, total);
+    return collect();
+}
+
+}  // namespace detail
+
 std::vector<std::pair<std::size_t, FileTags>> read_tags_for_paths(
     const std::vector<std::string>& paths, TagCache* cache,
     const std::function<bool(std::size_t done, std::size_t total)>& progress) {
-    constexpr std::size_t kFilesPerProgress = 64;
-    std::vector<std::pair<std::size_t, FileTags>> found;
-    const std::size_t total = paths.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        if (progress && i % kFilesPerProgress == 0 && !progress(i, total)) return found;
-        const std::string& path = paths[i];
-        std::optional<FileTags> tags;
-        bool known = false;
-        if (cache) {
-            // A stat is all a cached file costs; a link counts as its target.
-            struct stat st {};
-            if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            tags = cache->find(path, static_cast<std::uint64_t>(st.st_size), mtime_ns_of(st));
-            known = tags.has_value();
-        }
-        if (!known) {
-            Opened read = open_and_read(path);
-            if (!read.regular) continue;
-            if (cache) cache->store(path, read.size, read.mtime_ns, read.tags);
-            tags = std::move(read.tags);
-        }
-        if (tags && (!tags->artist.empty() || !tags->title.empty())) found.emplace_back(i, std::move(*tags));
-    }
-    if (progress) progress(total, total);
-    return found;
+    return detail::read_tags_for_paths_on(paths, cache, progress, kTagReadThreads);
 }
 
 }  // namespace djv

@@ -78,15 +78,28 @@ private:
     bool changed_ = false;
 };
 
+// How many threads read_tags_for_paths reads files on. A second one gave
+// nothing measurable (bench_tags on two shared cores), and on a USB hard
+// disk two readers would make it seek between them.
+inline constexpr unsigned kTagReadThreads = 1;
+
 // Reads the tags of each of `paths` (regular files; a link counts as its
 // target), through `cache` when given: a file whose size and modification
 // time match its entry is not opened; any other is read and stored. Gives
 // (index into `paths`, tags) for every file with an artist or title tag, in
-// the order of `paths`. `progress` (may be empty) is called now and then
-// with the count done; when it returns false the reading stops and what was
-// read so far is returned.
+// the order of `paths`. Files are read on kTagReadThreads threads; the cache
+// and `progress` are used on the calling thread only. `progress` (may be
+// empty) is called now and then with the count done; when it returns false
+// the reading stops, and what was read so far is returned (and stored).
 std::vector<std::pair<std::size_t, FileTags>> read_tags_for_paths(
     const std::vector<std::string>& paths, TagCache* cache,
     const std::function<bool(std::size_t done, std::size_t total)>& progress);
+
+namespace detail {
+// read_tags_for_paths on `threads` threads (1 or 2), for the benchmark.
+std::vector<std::pair<std::size_t, FileTags>> read_tags_for_paths_on(
+    const std::vector<std::string>& paths, TagCache* cache,
+    const std::function<bool(std::size_t done, std::size_t total)>& progress, unsigned threads);
+}  // namespace detail
 
 }  // namespace djv

@@ -12,6 +12,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,21 +156,37 @@ TEST(ReadFileTagsRefuses, MissingFileFolderAndNamedPipe) {
     EXPECT_FALSE(read_file_tags(pipe).has_value());
 }
 
-// Every cut of a real file reads as some answer: no crash, no hang, and a
-// file cut inside its tag has no tags.
-TEST(ReadFileTags, TruncatedFilesNeverCrash) {
+// Every cut of a real file, and every file with changed bytes in its tag
+// or headers, reads as some answer: no crash, no hang; and a file cut
+// before its first header is no audio.
+TEST(ReadFileTags, DamagedFilesNeverCrash) {
     QTemporaryDir dir;
     for (const Format format : {Format::mp3, Format::wav_both, Format::flac, Format::aiff}) {
         const QString whole = dir.filePath("whole");
         ASSERT_TRUE(write_tagged(format, whole, "Bj\u00f6rk", "J\u00f3ga"));
         const QByteArray bytes = bytes_of(whole.toStdString());
-        const char* ext = format == Format::mp3 ? "cut.mp3" : format == Format::flac ? "cut.flac"
-                          : format == Format::aiff ? "cut.aif" : "cut.wav";
-        const std::string cut = path_in(dir, ext);
-        for (qsizetype size = 0; size < bytes.size(); size += size < 256 ? 1 : 97) {
-            ASSERT_TRUE(write_raw(cut, bytes.left(size)));
-            const auto tags = read_file_tags(cut);
-            if (tags && size < 8) ADD_FAILURE() << ext << " cut to " << size << " bytes read as audio";
+        const QString name = format == Format::mp3    ? "damaged.mp3"
+                             : format == Format::flac ? "damaged.flac"
+                             : format == Format::aiff ? "damaged.aif"
+                                                      : "damaged.wav";
+        // Each variant is a new file: rewriting one file over and over makes
+        // the file system flush it to the disk every time.
+        int variant = 0;
+        const auto read_variant = [&](const QByteArray& content) {
+            const std::string path = path_in(dir, QString::number(++variant) + name);
+            EXPECT_TRUE(write_raw(path, content));
+            const auto tags = read_file_tags(path);
+            ::unlink(path.c_str());
+            return tags.has_value();
+        };
+        for (qsizetype size = 0; size < bytes.size(); size += size < 256 ? 1 : 97)
+            if (read_variant(bytes.left(size)) && size < 8) ADD_FAILURE() << name.toStdString() << " cut to " << size << " bytes read as audio";
+        for (qsizetype at = 0; at < std::min<qsizetype>(bytes.size(), 600); ++at) {
+            for (const char value : {'\0', '\x7f', '\xff'}) {
+                QByteArray changed = bytes;
+                changed[at] = value;
+                read_variant(changed);
+            }
         }
     }
 }
@@ -249,10 +266,15 @@ TEST(TagCache, DamagedFileIsIgnored) {
         flipped[i] = char(flipped[i] ^ 0x41);
         damaged.emplace_back("byte " + std::to_string(i) + " changed", flipped);
     }
+    int variant = 0;
     for (const auto& [what, bytes] : damaged) {
-        ASSERT_TRUE(write_raw(file, bytes));
+        // A folder of its own for each (rewriting one file over and over
+        // makes the file system flush it every time).
+        const std::string damaged_folder = folder + "/" + std::to_string(++variant);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(damaged_folder)));
+        ASSERT_TRUE(write_raw(damaged_folder + "/" + TagCache::kFileName, bytes));
         TagCache loaded;
-        EXPECT_FALSE(loaded.load(folder)) << what;
+        EXPECT_FALSE(loaded.load(damaged_folder)) << what;
         EXPECT_EQ(loaded.size(), 0u) << what;
         EXPECT_FALSE(loaded.find("/m/a.mp3", 10, 20)) << what;
     }
@@ -354,31 +376,51 @@ TEST(ReadTagsForPaths, UsesTheCacheUntilTheFileChanges) {
                      tags_of("Bj\u00f6rk", "J\u00f3ga", read_file_tags(f.paths[0])->duration_ms)));
 }
 
+// On one thread and on two: the same files, progress up to the total, and
+// a cancel keeps what was read before it.
 TEST(ReadTagsForPaths, ProgressCountsAndCancelStops) {
     Folder f;
     for (int i = 0; i < 130; ++i) {
         const std::string name = std::to_string(i) + ".mp3";
         f.mp3(name.c_str(), "Artist " + std::to_string(i), "Title");
     }
-    std::vector<std::size_t> seen;
-    const auto all = read_tags_for_paths(f.paths, nullptr, [&](std::size_t done, std::size_t total) {
-        EXPECT_EQ(total, 130u);
-        seen.push_back(done);
-        return true;
-    });
-    EXPECT_EQ(all.size(), 130u);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), 0u);
-    EXPECT_EQ(seen.back(), 130u);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    for (const unsigned threads : {1u, 2u}) {
+        std::vector<std::size_t> seen;
+        TagCache cache;
+        const auto all = detail::read_tags_for_paths_on(
+            f.paths, &cache,
+            [&](std::size_t done, std::size_t total) {
+                EXPECT_EQ(total, 130u);
+                seen.push_back(done);
+                return true;
+            },
+            threads);
+        ASSERT_EQ(all.size(), 130u) << threads;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i].first, i);
+            EXPECT_EQ(all[i].second.artist, "Artist " + std::to_string(i));
+        }
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 0u);
+        EXPECT_EQ(seen.back(), 130u);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(cache.size(), 130u);
 
-    // Cancelled at the second call: only what came before it.
-    int calls = 0;
-    const auto part = read_tags_for_paths(f.paths, nullptr, [&](std::size_t, std::size_t) { return ++calls < 2; });
-    ASSERT_FALSE(part.empty());
-    EXPECT_LT(part.size(), 130u);
-    EXPECT_EQ(part.back().first, part.size() - 1);
-    EXPECT_EQ(calls, 2);
+        // Cancelled at the second call (after this thread's first files):
+        // what was read stays, in order, and in the cache.
+        int calls = 0;
+        TagCache partial;
+        const auto part = detail::read_tags_for_paths_on(
+            f.paths, &partial, [&](std::size_t, std::size_t) { return ++calls < 2; }, threads);
+        EXPECT_EQ(calls, 2);
+        ASSERT_FALSE(part.empty());
+        EXPECT_TRUE(std::is_sorted(part.begin(), part.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+        EXPECT_EQ(partial.size(), part.size());
+        if (threads == 1) {
+            EXPECT_EQ(part.size(), 16u);
+            EXPECT_EQ(part.back().first, 15u);
+        }
+    }
 }
 
 }  // namespace
