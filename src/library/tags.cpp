@@ -6,9 +6,9 @@
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/infotag.h>
 #include <taglib/tag.h>
 #include <taglib/tdebuglistener.h>
-#include <taglib/infotag.h>
 #include <taglib/tiostream.h>
 #include <taglib/wavfile.h>
 
