@@ -193,14 +193,16 @@ Opened open_and_read(const std::string& path) {
 //
 // "DJVTAGC\0", version (u32), 0 (u32), entry count (u64), the entries, and a
 // checksum (u64) of all that comes before it. All numbers little-endian.
-// Entry: path length (u32), path, size (u64), mtime in ns (i64), has tags
+// Entries in path order. Entry: the length of the path's beginning that is
+// the previous path's (u32), the length of the rest (u32), the rest, size
+// (u64), mtime in ns (i64), has tags
 // (u8: 0 or 1); with tags: artist length (u32), artist, title length (u32),
 // title, duration in ms (i32, not negative).
 
 constexpr char kMagic[8] = {'D', 'J', 'V', 'T', 'A', 'G', 'C', '\0'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderBytes = 8 + 4 + 4 + 8;
-constexpr std::size_t kMinEntryBytes = 4 + 8 + 8 + 1;
+constexpr std::size_t kMinEntryBytes = 4 + 4 + 8 + 8 + 1;
 // Far more than any library's cache; a larger file is no cache of ours.
 constexpr std::size_t kMaxCacheBytes = std::size_t(1) << 30;
 
@@ -294,8 +296,24 @@ std::string TagCache::to_bytes() const {
     put_u32(out, kVersion);
     put_u32(out, 0);
     put_u64(out, entries_.size());
-    for (const auto& [path, e] : entries_) {
-        put_text(out, path);
+    // In path order, each path as the length it shares with the one before
+    // and the rest: a folder's files share all but their names.
+    std::vector<const std::pair<const std::string, Entry>*> sorted;
+    sorted.reserve(entries_.size());
+    for (const auto& item : entries_) sorted.push_back(&item);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::string_view previous;
+    for (const auto* item : sorted) {
+        const std::string& path = item->first;
+        const Entry& e = item->second;
+        const std::size_t shared = static_cast<std::size_t>(
+            std::mismatch(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), previous.size())),
+                          previous.begin())
+                .first -
+            path.begin());
+        put_u32(out, static_cast<std::uint32_t>(shared));
+        put_text(out, path.substr(shared));
+        previous = path;
         put_u64(out, e.size);
         put_u64(out, static_cast<std::uint64_t>(e.mtime_ns));
         out.push_back(e.has_tags ? '\1' : '\0');
@@ -325,8 +343,15 @@ bool TagCache::from_bytes(std::string_view bytes) {
 
     std::unordered_map<std::string, Entry> entries;
     entries.reserve(static_cast<std::size_t>(count));
+    std::string previous, path;
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::string_view path = in.text();
+        const std::uint64_t shared = in.number(4);
+        const std::string_view rest = in.text();
+        if (!in.ok() || shared > previous.size()) return false;
+        path.assign(previous, 0, static_cast<std::size_t>(shared));
+        path.append(rest);
+        // Strictly in order: no path twice.
+        if (i > 0 && !(previous < path)) return false;
         Entry e;
         e.size = in.number(8);
         e.mtime_ns = static_cast<std::int64_t>(in.number(8));
@@ -341,7 +366,8 @@ bool TagCache::from_bytes(std::string_view bytes) {
             e.tags.duration_ms = static_cast<int>(ms);
         }
         if (!in.ok()) return false;
-        if (!entries.emplace(std::string(path), std::move(e)).second) return false;
+        entries.emplace(path, std::move(e));
+        previous.swap(path);
     }
     if (in.left() != 0) return false;
     entries_ = std::move(entries);
