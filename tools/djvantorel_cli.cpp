@@ -532,8 +532,8 @@ constexpr Option kRankOptions[] = {
 
 constexpr Option kMatchOptions[] = {
     {"--folder", "DIR", false, true,
-     "A music folder: every .m4a, .mp3, .wav, .aiff and .flac file in it and\n"
-     "in its subfolders is a record named after its file.\n"},
+     "A music folder: every .m4a, .mp3, .wav, .aiff, .aif and .flac file\n"
+     "in it and in its subfolders is a record named after its file.\n"},
     {"--lexicon", "DB", false, true, "A Lexicon database file (read-only).\n"},
     {"--vdj", "XML", false, true, "A VirtualDJ database file.\n"},
     {"--dnp", "FILE", false, false,

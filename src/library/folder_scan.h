@@ -10,7 +10,7 @@
 namespace djv {
 
 // Extension by the last dot (leading dots begin no extension), lower-cased,
-// one of .m4a .mp3 .wav .aiff .flac.
+// one of .m4a .mp3 .wav .aiff .aif .flac.
 bool is_audio_file_name(std::string_view name);
 
 // The record the scan makes for a file: artist/title split at the first

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"#extinf:215,lower case", PasteAction::request, "#extinf:215,lower case"},
         RouteCase{"/Users/dj/Music/Song Name.flac", PasteAction::request, "Song Name"},
         RouteCase{"../crate/Track One.AIFF", PasteAction::request, "Track One"},
+        RouteCase{"/Volumes/USB/Track Two.aif", PasteAction::request, "Track Two"},
         RouteCase{"Song Name.mp3", PasteAction::request, "Song Name.mp3"},
         RouteCase{"AC/DC - Thunderstruck", PasteAction::request, "AC/DC - Thunderstruck"},
         RouteCase{"3. Let It Go", PasteAction::request, "3. Let It Go"}));

@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExtensionCase{"a.mp3", true}, ExtensionCase{"a.MP3", true},
                       ExtensionCase{"a.Flac", true}, ExtensionCase{"a.m4a", true},
                       ExtensionCase{"a.wav", true}, ExtensionCase{"a.aiff", true},
-                      ExtensionCase{"._Song.mp3", false}, ExtensionCase{".Song.mp3", true}, ExtensionCase{"a.aif", false},
+                      ExtensionCase{"._Song.mp3", false}, ExtensionCase{".Song.mp3", true}, ExtensionCase{"a.aif", true}, ExtensionCase{"b.AIF", true},
                       ExtensionCase{"a.ogg", false}, ExtensionCase{"a.mp3.part", false},
                       ExtensionCase{".mp3", false}, ExtensionCase{"mp3", false},
                       ExtensionCase{"a.mp3 ", false}));

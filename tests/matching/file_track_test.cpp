@@ -50,9 +50,9 @@ TEST(TrackFromFile, JoinsWithoutDoublingTheSeparator) {
 }
 
 TEST(AudioFileName, ByLastDotIgnoringCase) {
-    for (const char* yes : {"a.mp3", "a.MP3", "b.Flac", "c.m4a", "d.wav", "e.aiff", "._Song.mp3", "x.y.mp3"})
+    for (const char* yes : {"a.mp3", "a.MP3", "b.Flac", "c.m4a", "d.wav", "e.aiff", "f.aif", "g.AIF", "._Song.mp3", "x.y.mp3"})
         EXPECT_TRUE(is_audio_file_name(yes)) << yes;
-    for (const char* no : {".mp3", "..mp3", "a.aif", "a.ogg", "a.mp3.part", "mp3", "a", "a.", "a.mp3 "})
+    for (const char* no : {".mp3", "..mp3", "a.aifc", "a.ogg", "a.mp3.part", "mp3", "a", "a.", "a.mp3 "})
         EXPECT_FALSE(is_audio_file_name(no)) << no;
 }
 

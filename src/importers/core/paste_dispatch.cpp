@@ -9,7 +9,7 @@ namespace djv {
 
 namespace {
 
-constexpr const char* kAudioEndings[] = {".mp3", ".m4a", ".wav", ".flac", ".aiff"};
+constexpr const char* kAudioEndings[] = {".mp3", ".m4a", ".wav", ".flac", ".aiff", ".aif"};
 
 bool ends_with(const QString& text, const char* tail) { return text.endsWith(QLatin1String(tail)); }
 

@@ -224,7 +224,7 @@ std::optional<std::string> make_folder(const std::string& folder) {
 bool is_copyable_audio_name(std::string_view name) {
     if (is_audio_file_name(name)) return true;
     // Formats a file linked by hand may have that the folder scan leaves out.
-    static constexpr std::string_view kMore[] = {".aif", ".ogg", ".opus", ".wma", ".aac"};
+    static constexpr std::string_view kMore[] = {".ogg", ".opus", ".wma", ".aac"};
     for (const std::string_view ext : kMore)
         if (name.size() > ext.size() && ends_with_ignoring_case(name, ext)) return true;
     return false;

@@ -73,7 +73,7 @@ std::string missing_tracks_text(const std::vector<std::string>& labels, std::siz
 AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries);
 
 // True for a file name whose extension names an audio format that a DJ
-// program plays (the folder scan's, and .aif, .ogg, .opus, .wma, .aac; any
+// program plays (the folder scan's, and .ogg, .opus, .wma, .aac; any
 // letter case): the only files the audio copy takes.
 bool is_copyable_audio_name(std::string_view name);
 
