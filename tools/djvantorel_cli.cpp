@@ -16,6 +16,7 @@
 #include "library/db_readers.h"
 #include "library/folder_scan.h"
 #include "matching/intake.h"
+#include "library/tags.h"
 #include "matching/careful.h"
 #include "matching/ranking.h"
 #include "matching/search_key.h"
@@ -34,6 +35,7 @@
 #include "outputs/core/gig_archive.h"
 #include "outputs/core/m3u.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -293,9 +295,12 @@ int run_match(const Arguments& args) {
     const std::string gig_file = args.value("--gig").value_or("");
     const std::string m3u_file = args.value("--m3u").value_or("");
 
+    const bool careful = args.value("--careful").has_value();
     djv::Library database;
     djv::PathSet seen_paths;
     djv::LibrarySink sink{database, seen_paths, {}};
+    // Careful matching also reads the tags of the files a folder gave.
+    std::vector<std::size_t> scanned;
     for (const Source& source : sources) {
         std::error_code ec;
         if (source.kind == "folder") {
@@ -305,7 +310,9 @@ int run_match(const Arguments& args) {
             // files in a second time beside a database that lists them.
             const std::filesystem::path absolute = std::filesystem::absolute(source.path, ec).lexically_normal();
             if (ec) throw IoError("not a folder: " + source.path);
+            const std::size_t before = database.size();
             djv::scan_folder_into(absolute.string(), sink);
+            for (std::size_t i = before; i < database.size(); ++i) scanned.push_back(i);
         } else {
             // The readers themselves stop silently on bad content; a file
             // that cannot be opened at all is a mistake on the command line.
@@ -318,9 +325,19 @@ int run_match(const Arguments& args) {
     const djv::DnpList dnp_keys =
         dnp_file.empty() ? djv::DnpList{} : djv::dnp_keys_from_text(read_text(dnp_file, "do-not-play file"));
 
-    const bool careful = args.value("--careful").has_value();
+    djv::TagTable tags;
+    if (careful && !scanned.empty()) {
+        std::vector<std::string> paths;
+        for (const std::size_t i : scanned) paths.emplace_back(database.view(i).path);
+        djv::TagCache cache;
+        cache.load(QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString());
+        for (auto& [i, file_tags] : djv::read_tags_for_paths(paths, &cache, {}))
+            tags.set(scanned[i], std::move(file_tags));
+        if (const auto failed = cache.save())
+            std::fprintf(stderr, "djvantorel-cli: tag cache not saved: %s\n", failed->c_str());
+    }
     djv::CarefulIndex careful_index;
-    const djv::CarefulSources careful_sources{database, careful_index, nullptr, {}};
+    const djv::CarefulSources careful_sources{database, careful_index, &tags, {}};
     std::vector<djv::TracklistEntry> tracklist;
     const auto exists = [](const std::string& path) {
         std::error_code ec;
@@ -548,7 +565,12 @@ constexpr Option kMatchOptions[] = {
      "Also save the tracklist as a gig archive, as the window's gig save\n"
      "does (copy reads it).\n"},
     {"--m3u", "OUT.m3u", false, false, "Also save the tracks that have a file as an M3U playlist.\n"},
-    {"--careful", nullptr, false, false, kCarefulHelp},
+    {"--careful", nullptr, false, false,
+     "Careful matching: title, artist and version compared word for word in\n"
+     "folded text; each request gets a confidence (sure, check or none) and\n"
+     "its reasons. A file that is not on disk is never sure. The tags of the\n"
+     "--folder files are read too, through the tag cache the window keeps in\n"
+     "the user's cache folder.\n"},
 };
 
 constexpr Option kExtractOptions[] = {
@@ -829,6 +851,8 @@ int main(int argc, char** argv) {
     // reported like any other write error, instead of the signal ending the
     // program without a word.
     ::signal(SIGXFSZ, SIG_IGN);
+    // The window's name: both keep their tag cache in the same folder.
+    QCoreApplication::setApplicationName(QStringLiteral("DJ Vantorel"));
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The help that a usage mistake points at.
     std::string help_command = "djvantorel-cli";

@@ -503,6 +503,8 @@ std::string decoded(std::string_view s) {
 struct Identity {
     Title title;
     Artist artist;
+    bool from_tags = false;
+    std::string title_text;  // as written, for the row
 };
 
 std::vector<Identity> identities_of(const TrackView& v, const FileTags* tags) {
@@ -532,6 +534,8 @@ std::vector<Identity> identities_of(const TrackView& v, const FileTags* tags) {
     if (tags && !trim(tags->title).empty()) {
         Identity id;
         id.title = parse_title(tags->title);
+        id.from_tags = true;
+        id.title_text = trim(tags->title);
         id.artist.text = trim(tags->artist);
         id.artist.words = text_of(id.artist.text);
         ids.push_back(std::move(id));
@@ -1279,6 +1283,11 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
         if (result.candidates.size() >= std::size_t(kMaxCandidates)) break;
         CarefulCandidate c;
         c.candidate.track = sources.database.view(s.record).copy();
+        // A file known by its tags shows the names its tags give.
+        if (s.verdict.identity->from_tags) {
+            if (!s.verdict.identity->artist.text.empty()) c.candidate.track.artist = s.verdict.identity->artist.text;
+            c.candidate.track.title = s.verdict.identity->title_text;
+        }
         c.candidate.match_score = s.score;
         c.confidence = s.confidence;
         c.reasons = s.reasons;

@@ -3,6 +3,7 @@
 #include "outputs/core/gig_archive.h"
 #include "support/cli_runner.h"
 #include "support/file_size_limit.h"
+#include "support/tagged_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -277,6 +278,25 @@ TEST_F(CliMatch, CarefulIsASwitchOfMatchAndRank) {
     EXPECT_EQ(o["candidates"][0]["path"], path("Music/Aretha Franklin - Respect.mp3").toStdString());
     EXPECT_EQ(o["candidates"][1]["confidence"], "check");
     EXPECT_EQ(o["candidates"][1]["reasons"], "title and artist match · original version · file not found on disk");
+}
+
+TEST_F(CliMatch, CarefulReadsTheTagsOfFolderFilesThroughTheCache) {
+    ASSERT_TRUE(QDir().mkpath(path("Music/Unsorted")));
+    ASSERT_TRUE(write_tagged_mp3(path("Music/Unsorted/Track 05.mp3"), "Aretha Franklin", "Respect"));
+    write("req.txt", "Respect - Aretha Franklin\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CACHE_HOME", path("cache"));
+    const QStringList args = {"match", "--folder", path("Music"), "--requests", path("req.txt"), "--careful"};
+    for (int run = 0; run < 2; ++run) {  // the second through the cache
+        const CliRun r = run_cli(args, {}, {}, env);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "1\t✔ SURE\tRespect - Aretha Franklin\t" + path("Music/Unsorted/Track 05.mp3").toStdString() +
+                             "\ttitle and artist match · original version\n");
+        EXPECT_TRUE(QFileInfo::exists(path("cache/DJ Vantorel/file-tags.cache")));
+    }
+    // The defined matching reads no tags.
+    const CliRun plain = run_cli({"match", "--folder", path("Music"), "--requests", path("req.txt")}, {}, {}, env);
+    EXPECT_NE(plain.out.find("✖ MISSING"), std::string::npos) << plain.out;
 }
 
 }  // namespace

@@ -17,8 +17,10 @@ struct CliRun {
 };
 
 inline CliRun run_cli(const QStringList& args, const std::string& input = std::string(),
-                      const QString& working_dir = QString()) {
+                      const QString& working_dir = QString(),
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(environment);
     if (!working_dir.isEmpty()) p.setWorkingDirectory(working_dir);
     p.start(QString::fromUtf8(DJV_CLI_PATH), args);
     EXPECT_TRUE(p.waitForStarted(10000));
