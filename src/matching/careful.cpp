@@ -97,7 +97,9 @@ const char* other_version_label(const Words& g, std::size_t i) {
                                  "short"}))
         return "remix";
     if (w == "live") return "live version";
-    if (in(w, {"acoustic", "unplugged"})) return "acoustic version";
+    if (in(w, {"acoustic", "unplugged", "acustico", "acustica", "acoustique", "akustik", "akustisch"}))
+        return "acoustic version";
+    if (in(w, {"vivo", "directo", "concert", "concerto", "konzert"})) return "live version";
     if (in(w, {"cover", "tribute"})) return "cover";
     if (w == "karaoke") return "karaoke version";
     if (in(w, {"instrumental", "instrumentals"})) return "instrumental";
@@ -149,6 +151,7 @@ struct Title {
     Text full;      // with its bracketed subtitles, in place
     Version version;
     Text featured;  // "(feat. X)"
+    Text subtitle;  // "(500 Miles)": clients ask for a song by it too
 };
 
 // Pieces of a text in order: outside text and bracketed groups.
@@ -157,7 +160,31 @@ struct Piece {
     bool group = false;
 };
 
-std::vector<Piece> split_brackets(std::string_view s) {
+// Full-width brackets and a pair of wave dashes ("真夜中のドア〜Stay With Me〜")
+// bracket as ASCII ones do.
+std::string ascii_brackets(std::string_view in_text) {
+    std::string s(in_text);
+    if (!has_non_ascii(s)) return s;
+    auto replace_all = [&s](std::string_view from, std::string_view to) {
+        for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+            s.replace(p, from.size(), to);
+    };
+    replace_all("\uFF08", "(");
+    replace_all("\uFF09", ")");
+    replace_all("\u3010", "[");
+    replace_all("\u3011", "]");
+    for (std::string_view wave : {"\u301C", "\uFF5E"}) {
+        bool open = true;
+        for (std::size_t p = s.find(wave); p != std::string::npos; p = s.find(wave, p + 1)) {
+            s.replace(p, wave.size(), open ? " (" : ")");
+            open = !open;
+        }
+    }
+    return s;
+}
+
+std::vector<Piece> split_brackets(std::string_view raw) {
+    const std::string s = ascii_brackets(raw);
     std::vector<Piece> pieces;
     std::string outside;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -240,12 +267,14 @@ Title parse_title(std::string_view raw) {
         if (!piece.group) {
             // "Song feat. X" outside brackets: the rest is featured artists.
             auto cut = std::find_if(text.words.begin(), text.words.end(), [](const std::string& w) { return featuring_word(w); });
-            if (cut != text.words.end() && cut != text.words.begin()) {
-                t.featured.words.assign(cut + 1, text.words.end());
+            if (cut != text.words.end() && (cut != text.words.begin() || p > 0)) {
+                for (auto it = cut + 1; it != text.words.end(); ++it)
+                    if (!tempo_word(*it) && !camelot_word(*it)) t.featured.words.push_back(*it);
                 text.words.erase(cut, text.words.end());
                 auto lcut = std::find_if(text.latin.begin(), text.latin.end(), [](const std::string& w) { return featuring_word(w); });
                 if (lcut != text.latin.end()) {
-                    t.featured.latin.assign(lcut + 1, text.latin.end());
+                    for (auto it = lcut + 1; it != text.latin.end(); ++it)
+                        if (!tempo_word(*it) && !camelot_word(*it)) t.featured.latin.push_back(*it);
                     text.latin.erase(lcut, text.latin.end());
                 }
             }
@@ -280,6 +309,7 @@ Title parse_title(std::string_view raw) {
             continue;
         }
         append(t.full, text);  // a subtitle: "(Who Loves Me)"
+        if (t.subtitle.empty()) t.subtitle = text;
     }
     drop_tempo_and_key(t.core);
     drop_tempo_and_key(t.full);
@@ -315,8 +345,18 @@ struct Artist {
 // Words that name no one: the, and the connectors between names.
 Words artist_core(const Words& w) {
     Words out;
-    for (const std::string& x : w)
-        if (x != "the" && !connector_word(x)) out.push_back(x);
+    bool last_initial = false;
+    for (const std::string& x : w) {
+        if (x == "the" || connector_word(x)) {
+            last_initial = false;
+            continue;
+        }
+        // "A. R. Rahman" and "AR Rahman": initials written apart are one word.
+        const bool initial = x.size() == 1;
+        if (initial && last_initial) out.back() += x;
+        else out.push_back(x);
+        last_initial = initial;
+    }
     return out;
 }
 
@@ -450,6 +490,8 @@ NamedFile name_of_file(std::string_view path) {
     const std::vector<std::string_view> parts = path_parts(path);
     if (parts.empty()) return f;
     std::string stem = trim(stem_of_name(parts.back()));
+    // "Artist_-_Title": underscores stand for spaces in many downloads.
+    if (stem.find(' ') == std::string::npos) std::replace(stem.begin(), stem.end(), '_', ' ');
     const bool numbered = strip_track_number(stem);
     const auto [at, len] = find_dash(stem);
     if (at != std::string_view::npos) {
@@ -556,7 +598,7 @@ struct Reading {
     // For the whole line of a request that also splits in two: the number
     // of words before the split. A title read from the whole line must run
     // across it ("Cake by the Ocean"); one on one side is the split's to read.
-    std::size_t split_at = 0;
+    std::size_t split_at = 0, split_at_latin = 0;
 };
 
 struct Request {
@@ -597,7 +639,7 @@ bool trailing_remark_start(std::string_view w) {
 }
 
 bool version_ask_word(std::string_view w) {
-    static const WordSet kWords = {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "cover", "karaoke", "instrumental",
+    static const WordSet kWords = {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "acustico", "vivo", "cover", "karaoke", "instrumental",
                   "acapella", "acappella", "cappella", "demo", "edit", "extended", "clean", "dirty", "radio", "intro",
                   "original", "version", "explicit", "mashup", "medley"};
     return kWords.has(w);
@@ -703,12 +745,23 @@ Request read_request(std::string_view line_text) {
                 break;
             }
     }
+    if (at == std::string::npos) {
+        // "Title / Artist", "Title | Artist"
+        for (std::string_view sep : {" / ", " | "}) {
+            const std::size_t p = outside.find(sep);
+            if (p != std::string::npos) {
+                at = p, len = sep.size();
+                break;
+            }
+        }
+    }
     if (at == std::string::npos) std::tie(at, len) = find_by(outside);
     if (at != std::string::npos) {
         const Side left = side_of(std::string_view(outside).substr(0, at));
         const Side right = side_of(std::string_view(outside).substr(at + len));
         if (!left.text.words.empty() && !right.text.words.empty()) {
             r.readings.front().split_at = left.text.words.size();
+            r.readings.front().split_at_latin = left.text.latin.size();
             r.readings.push_back({left, right});
             r.readings.push_back({right, left});
         }
@@ -719,7 +772,7 @@ Request read_request(std::string_view line_text) {
         const char last = trimmed.empty() ? 0 : trimmed.back();
         const bool punctuated = last == '!' || last == ',' || last == '.';
         if (greeting_word(w.front()) && w.size() <= 3 && (punctuated || w.size() == 1)) r.chatter = true;
-        if ((w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening", "day"})))
+        if (w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening"}) && at == std::string::npos)
             r.chatter = true;
         const bool only_signoff = w.size() == 1 && in(w.front(), {"cheers", "thanks", "thx", "regards", "xoxo", "xx", "xxx"});
         if (signoff_word(w.front()) && w.size() <= 4 && (punctuated || only_signoff) && at == std::string::npos)
@@ -753,6 +806,9 @@ struct Verdict {
     ArtistFit artist = ArtistFit::not_asked;
     int version = 0;  // 4 as asked, 3 original, 2 fine cut, 1 other than asked, 0 not asked
     bool single_word_title = false;
+    // The artist asked for and the file's are in different scripts, so a
+    // difference may be only one of writing ("BTS" and "방탄소년단").
+    bool artist_other_script = false;
     const Identity* identity = nullptr;
     Ask ask;
     int rank() const { return (title ? 1000 : 0) + version * 10 + int(artist); }
@@ -773,14 +829,19 @@ Ask ask_of(const Words& words) {
     return a;
 }
 
-int version_fit(const Ask& ask, const Version& v) {
+int version_fit(const Ask& ask, const Version& v, const Words& featured) {
     if (ask.kind == VersionKind::other) {
         if (v.kind != VersionKind::other) return 1;
         // The names beside "remix" ("Kygo remix") must be there too.
         Words names;
+        static const WordSet kNoName = {"the", "a", "an", "one", "that", "this", "of", "and", "it", "its", "by", "first",
+                                        "dance", "song", "track", "is", "was", "please", "pls", "plz", "version"};
         for (const std::string& w : ask.words)
-            if (!version_ask_word(w) && !trailing_remark_start(w) && !leading_filler(w) && w != "the") names.push_back(w);
+            if (!version_ask_word(w) && !trailing_remark_start(w) && !leading_filler(w) && !kNoName.has(w) &&
+                !connector_word(w))
+                names.push_back(w);
         Words have = v.words;
+        append(have, featured);
         if (v.label == ask.label && (names.empty() || subset_of(names, have))) return 4;
         return v.label == ask.label ? 1 : 0;
     }
@@ -833,8 +894,18 @@ bool title_in_side(const Words& side, const Words& title, const Words& artist, c
                 if (artist_words_match(slice(t, 0, k), artist_all)) {
                     trail_ok = around = true;
                     extra = slice(t, k, t.size());
+                    // Words beside the name ("remix with ...") still speak.
+                    for (std::size_t j = 0; j < k; ++j)
+                        if (std::find(artist_all.begin(), artist_all.end(), t[j]) == artist_all.end())
+                            extra.push_back(t[j]);
                 }
             }
+        }
+        if (!trail_ok && !t.empty() && featuring_word(t.front())) {
+            // "Uptown Funk feat. Bruno Mars": the guests, as the file may not name them.
+            Words guests = slice(t, 1, t.size());
+            trail_ok = true;
+            if (!artist.empty() && artist_words_match(guests, artist_all)) around = true;
         }
         if (!trail_ok && !t.empty() && (trailing_remark_start(t.front()) || version_ask_word(t.front()))) {
             trail_ok = true;
@@ -855,11 +926,11 @@ Verdict judge(const Request& req, const Identity& id) {
             const Words& side = latin ? reading.title.text.latin : reading.title.text.words;
             const Words& artist = latin ? id.artist.words.latin : id.artist.words.words;
             const Words& featured = latin ? t.featured.latin : t.featured.words;
-            for (const Text* title_form : {&t.core, &t.full}) {
+            for (const Text* title_form : {&t.core, &t.full, &t.subtitle}) {
                 const Words& title = latin ? title_form->latin : title_form->words;
                 bool around = false;
                 Words extra;
-                const std::size_t split_at = latin ? 0 : reading.split_at;
+                const std::size_t split_at = latin ? reading.split_at_latin : reading.split_at;
                 if (!title_in_side(side, title, artist, featured, split_at, around, extra)) continue;
                 Verdict v;
                 v.title = true;
@@ -913,9 +984,14 @@ Verdict judge(const Request& req, const Identity& id) {
                 if (artist_found) v.artist = ArtistFit::matches;
                 else if (!artist_asked) v.artist = ArtistFit::not_asked;
                 else v.artist = id.artist.known() ? ArtistFit::differs : ArtistFit::unknown;
+                if (v.artist == ArtistFit::differs && reading.artist) {
+                    const bool file_latin = !has_non_ascii(join_words(id.artist.words.words));
+                    const bool asked_latin = !has_non_ascii(join_words(reading.artist->text.words));
+                    v.artist_other_script = file_latin != asked_latin;
+                }
                 // A version word that is part of the title asks for nothing.
                 v.ask = ask_of(ask_words);
-                v.version = version_fit(v.ask, t.version);
+                v.version = version_fit(v.ask, t.version, featured);
                 if (v.rank() > best.rank()) best = v;
             }
         }
@@ -974,10 +1050,11 @@ void judge_candidate(Scored& s, int distinct_artists, const std::string& only_ar
         if (!id.artist.known()) {
             title_part = "title matches · artist unknown";
             c = Confidence::check;
-            score = 75;
+            score = v.single_word_title ? 55 : 75;
         } else if (!version_ok) {
             title_part = "title matches · by " + id.artist.text;
             c = Confidence::check;
+            score = 65;
         } else if (distinct_artists <= 1) {
             title_part = "title matches · only " + id.artist.text + " has it";
             c = version_ok ? Confidence::sure : Confidence::check;
@@ -990,8 +1067,13 @@ void judge_candidate(Scored& s, int distinct_artists, const std::string& only_ar
         break;
     case ArtistFit::differs:
         title_part = "title matches · artist differs (" + id.artist.text + ")";
-        c = Confidence::check;
-        score = 70;
+        // Another artist's song of the same name is as often another song
+        // as the one asked for; only a name in another script may be the same.
+        // A cover says it is one of the song asked for.
+        c = v.artist_other_script || id.title.version.label == "cover" || id.title.version.label == "other version"
+                ? Confidence::check
+                : Confidence::none;
+        score = c == Confidence::check ? 60 : 45;
         break;
     case ArtistFit::unknown:
         title_part = "title matches · artist unknown";
@@ -1068,6 +1150,8 @@ void CarefulIndex::add_titles(std::uint32_t record, const TrackView& view, const
             const std::uint64_t h = hash_words(core);
             add(h);
             if (!full.empty()) add(hash_words(full));
+            const Words& sub = latin ? id.title.subtitle.latin : id.title.subtitle.words;
+            if (!sub.empty()) add(hash_words(sub));
             // Title and artist together: a request that names both finds
             // its file among thousands of the same title at once.
             Words names = artist_core(latin ? id.artist.words.latin : id.artist.words.words);

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace djv {
@@ -51,6 +52,17 @@ Words tokenize(const std::u32string& s) {
     bool initials = false;
     auto finish = [&]() {
         if (!word.empty()) {
+            // "9PM" and "9 PM": a number glued to a word is two words (but
+            // not a tempo, a Camelot key or an ordinal: "128bpm", "8a", "21st").
+            std::size_t digits = 0;
+            while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+            const std::string_view rest = std::string_view(word).substr(digits);
+            if (digits > 0 && rest.size() >= 2 &&
+                std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                rest != "bpm" && rest != "th" && rest != "st" && rest != "nd" && rest != "rd" && rest != "s") {
+                words.push_back(word.substr(0, digits));
+                word.erase(0, digits);
+            }
             restore_final_g(word);
             words.push_back(std::move(word));
         }
@@ -66,6 +78,18 @@ Words tokenize(const std::u32string& s) {
             continue;
         }
         if (is_apostrophe(c) && !word.empty()) continue;
+        // Letters written as signs inside a name: "Ke$ha", "P!nk".
+        const bool letter_next = i + 1 < s.size() && is_word_char(s[i + 1]);
+        if (c == U'$' && (!word.empty() || letter_next)) {
+            word += 's';
+            ++word_chars;
+            continue;
+        }
+        if (c == U'!' && !word.empty() && letter_next) {
+            word += 'i';
+            ++word_chars;
+            continue;
+        }
         if ((c == U'.' || c == U'-') && (word_chars == 1 || initials) && i + 1 < s.size() &&
             is_word_char(s[i + 1]) && (i + 2 >= s.size() || !is_word_char(s[i + 2]))) {
             // "Y.M.C.A.", "L-O-V-E": single letters glued by dots or hyphens.

@@ -238,18 +238,18 @@ TEST_F(CliMatch, CarefulGivesConfidenceAndReasons) {
               "title and artist match · original version\n"
               "2\t✔ SURE\t2. Blinding Lights\t" + music + "Crates/The Weeknd - Blinding Lights.mp3\t"
               "title matches · only The Weeknd has it · original version\n"
-              "3\t⚠️ CHECK\t3. American Woman - The Guess Who\t" + music + "Crates/Lenny Kravitz - American Woman.mp3\t"
+              "3\t💬 NOT A SONG\tHi Alex!\t\tnot a song request\n"
+              "4\t✖ MISSING\t3. American Woman - The Guess Who\t\t"
               "title matches · artist differs (Lenny Kravitz) · original version\n"
-              "4\t💬 NOT A SONG\tHi Alex!\t\tnot a song request\n"
               "5\t✖ MISSING\t4. First Love\t\tno file with this title\n"
               "6\t🚫 DNP\t5. Macarena - Los del Río\t\t\n");
     const QByteArray gig = read("gig.json");
     const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
     ASSERT_TRUE(entries);
     EXPECT_EQ((*entries)[0].text_or_empty("match_confidence"), "sure");
-    EXPECT_EQ((*entries)[2].text_or_empty("match_confidence"), "check");
-    EXPECT_EQ((*entries)[3].text_or_empty("match_reasons"), "not a song request");
-    EXPECT_FALSE((*entries)[4].has_value("match_confidence"));
+    EXPECT_EQ((*entries)[2].text_or_empty("match_reasons"), "not a song request");
+    EXPECT_FALSE((*entries)[3].has_value("match_confidence"));
+    EXPECT_EQ(json_text((*entries)[3].possible_matches()[0], "match_confidence"), "none");
 
     // Without the switch: the defined matching, and neither member.
     const CliRun defined = run_cli(args, requests);

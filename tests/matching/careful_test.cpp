@@ -76,6 +76,10 @@ TEST(FoldWords, CaseAccentsPunctuationAndScripts) {
         {"BJÖRK - Jóga", "bjork joga"},
         {"Don't Stop Believin'", "dont stop believing"},
         {"Y.M.C.A.", "ymca"},
+        {"Ke$ha", "kesha"},
+        {"P!nk - HOT TO GO!", "pink hot to go"},
+        {"9PM (Till I Come)", "9 pm till i come"},
+        {"128bpm 8A", "128bpm 8a"},
         {"L-O-V-E", "love"},
         {"Earth, Wind & Fire", "earth wind and fire"},
         {"Mr. Brightside", "mr brightside"},
@@ -125,7 +129,8 @@ TEST(CarefulMatch, SplitsEitherOrder) {
                              {"12. Respect - Aretha Franklin", respect, sure},
                              {"- Respect (Aretha) for the first dance", respect, sure},
                              {"Respect", respect, sure},
-                             {"Respect - Otis Redding", respect, check},
+                             // Another artist's song of the same name is not chosen.
+                             {"Respect - Otis Redding", "", none},
                              {"cake by the ocean", "Crates/DNCE - Cake by the Ocean.mp3", sure},
                          });
 }
@@ -163,6 +168,7 @@ TEST(CarefulMatch, Versions) {
         {"What Is Love - Haddaway", "Pool/Haddaway - What Is Love (Karaoke).mp3", check},
         {"As It Was", "Pool/Harry Styles - As It Was (Instrumental).mp3", check},
         {"Not Like Us - Kendrick Lamar", "Pool/Kendrick Lamar - Not Like Us (Acapella).mp3", check},
+        // A cover by another artist says it is that song.
         {"A Thousand Years - Christina Perri", "Pool/Piano Guys - A Thousand Years (Piano Cover).mp3", check},
         {"Levels - Avicii", "Pool/Avicii - Levels (Skrillex Edit).mp3", check},
         // Cuts of the same recording are fine for a plain request.
