@@ -65,17 +65,52 @@ Words slice(const Words& w, std::size_t from, std::size_t to) {
 }
 
 // Folded and Latin forms of one piece of text.
+// The Latin spelling of a word with what romanisations disagree on taken
+// out: "Stefaniia" and "Stefaniya" and "Stefania", "Zormpas" and "Zorbas".
+std::string skeleton(const std::string& w) {
+    std::string out;
+    out.reserve(w.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char c = w[i];
+        const char next = i + 1 < w.size() ? w[i + 1] : 0;
+        if ((c == 'm' && next == 'p') || (c == 'm' && next == 'b')) {  // Greek "μπ"
+            out += 'b';
+            ++i;
+            continue;
+        }
+        if (c == 'n' && next == 't') {  // Greek "ντ"
+            out += 'd';
+            ++i;
+            continue;
+        }
+        if ((c == 'k' || c == 'z' || c == 's' || c == 'c') && next == 'h') {
+            ++i;  // kh, zh, sh, ch: the h goes
+        }
+        if (c == 'y' || c == 'j') c = 'i';
+        if (!out.empty() && out.back() == c) continue;
+        out += c;
+    }
+    return out;
+}
+
 struct Text {
     Words words, latin;
+    Words skel;  // the skeletons of the Latin words
+    bool non_ascii = false;
     bool empty() const { return words.empty() && latin.empty(); }
 };
 
 Text text_of(std::string_view s) {
     Text t;
     t.words = fold_words(s);
-    t.latin = has_non_ascii(s) ? latin_words(s) : t.words;
+    t.non_ascii = has_non_ascii(s);
+    t.latin = t.non_ascii ? latin_words(s) : t.words;
+    for (const std::string& w : t.latin) t.skel.push_back(skeleton(w));
     return t;
 }
+
+// One of the three forms of a text: folded, Latin, skeleton.
+const Words& form_of(const Text& t, int form) { return form == 0 ? t.words : form == 1 ? t.latin : t.skel; }
 
 // ------------------------------------------------------------- versions --
 
@@ -223,6 +258,8 @@ void append(Words& to, const Words& more) { to.insert(to.end(), more.begin(), mo
 void append(Text& to, const Text& more) {
     append(to.words, more.words);
     append(to.latin, more.latin);
+    append(to.skel, more.skel);
+    to.non_ascii = to.non_ascii || more.non_ascii;
 }
 
 // Drops a record pool's tempo and key from the end of the words.
@@ -295,6 +332,7 @@ Title parse_title(std::string_view raw) {
             Text f = text;
             f.words.erase(f.words.begin());
             if (!f.latin.empty()) f.latin.erase(f.latin.begin());
+            if (!f.skel.empty()) f.skel.erase(f.skel.begin());
             append(t.featured, f);
             continue;
         }
@@ -396,7 +434,8 @@ bool artist_matches(const Text& asked, const Artist& file, const Text& featured)
     if (!file.known() || asked.empty()) return false;
     Text all = file.words;
     append(all, featured);
-    return artist_words_match(asked.words, all.words) || artist_words_match(asked.latin, all.latin);
+    return artist_words_match(asked.words, all.words) || artist_words_match(asked.latin, all.latin) ||
+           ((asked.non_ascii || all.non_ascii) && artist_words_match(asked.skel, all.skel));
 }
 
 // -------------------------------------------------------------- file names --
@@ -922,12 +961,14 @@ Verdict judge(const Request& req, const Identity& id) {
     Verdict best;
     const Title& t = id.title;
     for (const Reading& reading : req.readings) {
-        for (int latin = 0; latin < 2; ++latin) {
-            const Words& side = latin ? reading.title.text.latin : reading.title.text.words;
-            const Words& artist = latin ? id.artist.words.latin : id.artist.words.words;
-            const Words& featured = latin ? t.featured.latin : t.featured.words;
+        for (int latin = 0; latin < 3; ++latin) {
+            // Skeletons only for a file named in other letters than plain ASCII.
+            if (latin == 2 && !t.core.non_ascii && !t.full.non_ascii) continue;
+            const Words& side = form_of(reading.title.text, latin);
+            const Words& artist = form_of(id.artist.words, latin);
+            const Words& featured = form_of(t.featured, latin);
             for (const Text* title_form : {&t.core, &t.full, &t.subtitle}) {
-                const Words& title = latin ? title_form->latin : title_form->words;
+                const Words& title = form_of(*title_form, latin);
                 bool around = false;
                 Words extra;
                 const std::size_t split_at = latin ? reading.split_at_latin : reading.split_at;
@@ -1143,19 +1184,20 @@ void CarefulIndex::add_titles(std::uint32_t record, const TrackView& view, const
         pending_.push_back({h, record});
     };
     for (const Identity& id : identities_of(view, tags)) {
-        for (int latin = 0; latin < 2; ++latin) {
-            const Words& core = latin ? id.title.core.latin : id.title.core.words;
-            const Words& full = latin ? id.title.full.latin : id.title.full.words;
+        for (int latin = 0; latin < 3; ++latin) {
+            if (latin == 2 && !id.title.core.non_ascii && !id.title.full.non_ascii) continue;
+            const Words& core = form_of(id.title.core, latin);
+            const Words& full = form_of(id.title.full, latin);
             if (core.empty()) continue;
             const std::uint64_t h = hash_words(core);
             add(h);
             if (!full.empty()) add(hash_words(full));
-            const Words& sub = latin ? id.title.subtitle.latin : id.title.subtitle.words;
+            const Words& sub = form_of(id.title.subtitle, latin);
             if (!sub.empty()) add(hash_words(sub));
             // Title and artist together: a request that names both finds
             // its file among thousands of the same title at once.
-            Words names = artist_core(latin ? id.artist.words.latin : id.artist.words.words);
-            append(names, artist_core(latin ? id.title.featured.latin : id.title.featured.words));
+            Words names = artist_core(form_of(id.artist.words, latin));
+            append(names, artist_core(form_of(id.title.featured, latin)));
             for (std::size_t k = 0; k < names.size() && k < 6; ++k) add(with_artist_word(h, names[k]));
         }
     }
@@ -1239,6 +1281,7 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     for (const Reading& r : req.readings) {
         look_up(r.title.text.words);
         if (r.title.text.latin != r.title.text.words) look_up(r.title.text.latin);
+        if (r.title.text.skel != r.title.text.latin) look_up(r.title.text.skel);
     }
     auto judge_records = [&](std::vector<std::uint32_t>& records, std::vector<Scored>& out) {
         std::sort(records.begin(), records.end());
@@ -1269,12 +1312,12 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
         if (r.artist) artists.push_back(&r.artist->text);
         else
             for (const Side& g : req.groups) artists.push_back(&g.text);
-        for (int latin = 0; latin < 2; ++latin) {
-            const Words& w = latin ? r.title.text.latin : r.title.text.words;
-            if (latin && w == r.title.text.words) continue;
+        for (int latin = 0; latin < 3; ++latin) {
+            const Words& w = form_of(r.title.text, latin);
+            if ((latin && w == r.title.text.words) || (latin == 2 && w == r.title.text.latin)) continue;
             const std::size_t n = std::min(w.size(), std::size_t(48));
             for (const Text* a : artists) {
-                const Words names = artist_core(latin ? a->latin : a->words);
+                const Words names = artist_core(form_of(*a, latin));
                 for (std::size_t i = 0; i < n; ++i)
                     for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len) {
                         const std::uint64_t h = hash_words(w, i, len);

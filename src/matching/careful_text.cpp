@@ -155,7 +155,7 @@ icu::Transliterator* to_latin() {
     thread_local std::unique_ptr<icu::Transliterator> instance = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Russian-Latin/BGN; Any-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+            icu::UnicodeString::fromUTF8("Russian-Latin/BGN; Greek-Latin/UNGEGN; Any-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
         if (U_FAILURE(status)) t.reset();
         return t;
     }();

@@ -4,8 +4,8 @@
 // punctuation goes; "Y.M.C.A." is one word, "Don't" is "dont", "&" and "+"
 // are "and", and a dropped final g ("Believin'") is put back.
 // A second form spells every script in plain Latin letters (ICU's
-// "Any-Latin; Latin-ASCII", with Russian spelled as its names usually are,
-// "sh" for "ш"), so that "Кино" meets "Kino".
+// "Any-Latin; Latin-ASCII", with Russian and Greek spelled as their names
+// usually are: "sh" for "ш", "i" for "η"), so that "Кино" meets "Kino".
 
 #include <cstdint>
 #include <string>

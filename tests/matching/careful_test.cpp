@@ -199,7 +199,9 @@ TEST(CarefulMatch, FeaturedArtistsAreOptional) {
 TEST(CarefulMatch, FoldedTextAndOtherScripts) {
     MusicFolder folder({"Crates/Beyoncé - Halo.mp3", "Crates/Sigur Rós - Hoppípolla.flac", "Björk/Homogenic/01 - Jóga.flac",
                         "Кино/Группа крови/01 - Группа крови.mp3", "Crates/Kino - Kukushka.mp3",
-                        "米津玄師/STRAY SHEEP/03 - 感電.m4a", "Crates/Μαρινέλλα - Σ' αγαπώ.mp3"});
+                        "米津玄師/STRAY SHEEP/03 - 感電.m4a", "Crates/Μαρινέλλα - Σ' αγαπώ.mp3",
+                        "Crates/Kalush Orchestra - Стефанія.mp3", "Greek/Μίκης Θεοδωράκης - Ζορμπάς.mp3",
+                        "K-Pop/방탄소년단 - Dynamite.m4a"});
     expect_cases(folder, {
                              {"Beyonce - Halo", "Crates/Beyoncé - Halo.mp3", sure},
                              {"Sigur Ros - Hoppipolla", "Crates/Sigur Rós - Hoppípolla.flac", sure},
@@ -209,6 +211,11 @@ TEST(CarefulMatch, FoldedTextAndOtherScripts) {
                              {"Кино - Кукушка", "Crates/Kino - Kukushka.mp3", sure},
                              {"米津玄師 - 感電", "米津玄師/STRAY SHEEP/03 - 感電.m4a", sure},
                              {"Marinella - S agapo", "Crates/Μαρινέλλα - Σ' αγαπώ.mp3", sure},
+                             // Romanisations that disagree: "ia" and "iya", "b" and "mp".
+                             {"Stefania - Kalush Orchestra", "Crates/Kalush Orchestra - Стефанія.mp3", sure},
+                             {"Zorbas - Mikis Theodorakis", "Greek/Μίκης Θεοδωράκης - Ζορμπάς.mp3", sure},
+                             // A name in another script may be the same artist: a look.
+                             {"Dynamite - BTS", "K-Pop/방탄소년단 - Dynamite.m4a", check},
                          });
 }
 
