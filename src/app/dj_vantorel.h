@@ -54,8 +54,9 @@ public:
     DnpList dnp_keys;
     std::unique_ptr<RunningProcess> audio_process;
     // The candidates listed in the inspector, line for line: the selected
-    // entry's possible_matches (never changed after intake, so holding them
-    // by value is the same list).
+    // entry's possible_matches (changed only by intake and by matching again,
+    // each followed by a redraw that reads them anew, so holding them by
+    // value is the same list).
     ordered_json current_alt_matches = ordered_json::array();
     PathSet seen_paths;
     QString settings_file;
