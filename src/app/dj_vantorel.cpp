@@ -38,6 +38,7 @@ DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
     // sits in the home directory.
     settings_file = QDir(platform_.environment->home_dir()).filePath(QString::fromUtf8(kSettingsFileName));
     settings = load_settings();
+    careful_matching = settings_flag(settings, kCarefulMatching);
 
     setup_ui();
 }

@@ -6,6 +6,7 @@
 #include "app/core/endpoints.h"
 #include "app/core/records.h"
 #include "library/library_sink.h"
+#include "matching/careful.h"
 #include "matching/intake.h"
 #include "matching/ranking.h"
 #include "platform/platform.h"
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -52,12 +54,21 @@ public:
     DnpList dnp_keys;
     std::unique_ptr<RunningProcess> audio_process;
     // The candidates listed in the inspector, line for line: the selected
-    // entry's possible_matches (never changed after intake, so holding them
-    // by value is the same list).
+    // entry's possible_matches (changed only by intake and by matching again,
+    // each followed by a redraw that reads them anew, so holding them by
+    // value is the same list).
     ordered_json current_alt_matches = ordered_json::array();
     PathSet seen_paths;
     QString settings_file;
     ordered_json settings;
+    // Requests are matched carefully (matching/careful.h) instead of by the
+    // defined ranking. Kept in the settings file; off unless the DJ turned it on.
+    bool careful_matching = false;
+    // What careful matching reads besides the library: its index, brought up
+    // to date at each careful match (so built only once it is on), and the
+    // tags read from the library's files.
+    CarefulIndex careful_index;
+    TagTable tags;
     Endpoints endpoints;
     // A web page or Spotify request that sends no byte for this long is
     // given up like a refused connection: a hung service must not hold the
@@ -74,12 +85,16 @@ public:
     QLabel* lbl_db_status = nullptr;
     QTabWidget* left_notebook = nullptr;
     QPlainTextEdit* txt_input = nullptr;
+    QCheckBox* chk_careful = nullptr;
     QPlainTextEdit* txt_dnp = nullptr;
     QFrame* inspector_frame = nullptr;
     QLabel* lbl_req_track = nullptr;
     QLabel* lbl_match_title = nullptr;
     QLabel* lbl_match_artist = nullptr;
     QLabel* lbl_match_meta = nullptr;
+    // Under the meta line: the confidence and reasons of careful matching,
+    // hidden for any other entry.
+    QLabel* lbl_match_reasons = nullptr;
     QListWidget* list_alts = nullptr;
     QComboBox* source_combo = nullptr;  // its current text is the source_var
     QFrame* tools_frame = nullptr;
@@ -113,6 +128,15 @@ public:
     void add_to_working_list(const std::string& original_text, bool redraw = true);
     bool is_dnp(const std::string& search_key) const;
     void update_dnp_list();
+    // Turns careful matching on or off: the setting is saved, the check box
+    // follows, and the entries that intake matched are matched again.
+    void set_careful_matching(bool on);
+    // Matches every entry that intake matched (or left missing) again from
+    // its request, the way now chosen, in its place in the list. Entries
+    // linked by hand or auto-linked and blocked ones stay as they are, and
+    // so does whether an entry is blocked: the do-not-play list is not
+    // applied again.
+    void rematch_automatic_entries();
 
     // --- library ---
     void scan_music_folder();
@@ -218,6 +242,7 @@ public:
 
 private:
     void maximise_window();
+    CarefulSources careful_sources();
     LibrarySink library_sink();
 
     Platform platform_;

@@ -1,10 +1,20 @@
 // Request intake and the do-not-play list.
 
+#include "app/command_feedback.h"
+#include "app/core/settings.h"
+#include "app/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
+#include "matching/careful.h"
 #include "matching/intake.h"
 #include "matching/search_key.h"
 
+#include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTableView>
+
+#include "ui/tracklist_model.h"
 
 namespace djv {
 
@@ -16,8 +26,13 @@ std::vector<Candidate> DJVantorel::get_matches(const std::string& original_text)
 
 bool DJVantorel::is_dnp(const std::string& search_key) const { return djv::is_dnp(dnp_keys, search_key); }
 
+CarefulSources DJVantorel::careful_sources() {
+    return CarefulSources{database, careful_index, tags.empty() ? nullptr : &tags, {}};
+}
+
 void DJVantorel::add_to_working_list(const std::string& original_text, bool redraw) {
-    auto entry = make_intake_entry(original_text, database, dnp_keys);
+    auto entry = careful_matching ? make_careful_intake_entry(original_text, careful_sources(), dnp_keys)
+                                  : make_intake_entry(original_text, database, dnp_keys);
     if (!entry) return;  // a blank line adds nothing and redraws nothing
     working_tracklist.push_back(std::move(*entry));
     if (redraw) redraw_treeview();
@@ -27,6 +42,53 @@ void DJVantorel::update_dnp_list() {
     dnp_keys = dnp_keys_from_text(box_text(txt_dnp));
     platform_.dialogs->show_info(QStringLiteral("DNP"),
                                  QStringLiteral("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
+}
+
+void DJVantorel::set_careful_matching(bool on) {
+    if (chk_careful && chk_careful->isChecked() != on) {
+        const QSignalBlocker quiet(chk_careful);
+        chk_careful->setChecked(on);
+    }
+    if (on == careful_matching) return;
+    careful_matching = on;
+    settings[kCarefulMatching] = on;
+    // A failed save has told the DJ; the choice still holds for this session.
+    save_settings();
+    rematch_automatic_entries();
+}
+
+void DJVantorel::rematch_automatic_entries() {
+    // The selected entries, by their place in the list, which a new match
+    // keeps.
+    std::vector<std::size_t> selected;
+    for (const int row : selected_rows())
+        if (const TracklistEntry* entry = entry_for_row(row))
+            selected.push_back(static_cast<std::size_t>(entry - working_tracklist.data()));
+
+    {
+        BusyCursor busy;
+        // Whether a request is blocked was settled when it came in.
+        const DnpList no_blocks;
+        for (TracklistEntry& entry : working_tracklist) {
+            if (!matched_by_intake(entry)) continue;
+            const std::optional<std::string> original = entry.original();
+            if (!original) continue;
+            auto again = careful_matching ? make_careful_intake_entry(*original, careful_sources(), no_blocks)
+                                          : make_intake_entry(*original, database, no_blocks);
+            if (again) entry = std::move(*again);
+        }
+    }
+
+    std::vector<std::size_t> moved_to;
+    for (const std::size_t i : selected) moved_to.push_back(position_after_grouping(working_tracklist, i));
+    redraw_treeview();
+    auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    for (const std::size_t at : moved_to) {
+        const int row = tree_model->row_of_id(QString::fromStdString(working_tracklist[at].id().value_or("")));
+        if (row < 0) continue;
+        tree->selectionModel()->select(tree_model->index(row, 0), flags);
+        flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    }
 }
 
 }  // namespace djv

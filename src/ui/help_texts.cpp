@@ -60,6 +60,17 @@ The tracks are fetched from the link and compared with everything on your hard d
 • MAGENTA / PINK: "🚫 DNP", blocked by your do-not-play list.
 "Total Tracks" at the bottom right counts every row.
 
+Careful matching:
+Tick "🎯 Careful matching" (between "Hack List ⚡" and "🗑️ Clear Input") and every request is compared word for word with your files: title, artist and version. Each row then tells you how sure the match is:
+• "✔ SURE" (green): title, artist and version all agree. Good to go.
+• "⚠️ CHECK" (amber): most likely the right song, but something differs, such as another version or no artist to compare. Give it a quick listen.
+• "✖ MISSING" (red): no file with this title on your drive.
+• "💬 NOT A SONG" (red): the line reads like a message ("Hi Alex!"), not a song request.
+Click a row and the inspector tells you why, under the match; every alternative shows [SURE], [CHECK] or [NONE] instead of a score.
+While it is on, the app also reads the tags of the files in your music folder (their artist and title), so badly named files are found too.
+Ticking or unticking the box matches again every row the app matched itself. Rows you linked by hand, auto-linked rows and DNP rows stay as they are.
+It is off until you tick it, and the app remembers your choice for next time.
+
 Click a track and the inspector on the right ("🎛️ TRACK MATCHER") shows the request, the current match with its score, BPM and key, and similar files from your library under "Alternative Matches in Library".
 Wrong version? Pick another alternative and press "✔ Apply Selected Match", or just double-click the alternative.
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -227,12 +228,33 @@ void DJVantorel::setup_ui() {
     paste->addWidget(input_holder, 1);
     fit->gap(paste, 10, 4);
     auto* paste_buttons = make_frame("plain-panel", paste_panel);
-    auto* paste_row = stack_in<QHBoxLayout>(paste_buttons);
+    auto* paste_controls = stack_in<QVBoxLayout>(paste_buttons);
+    // How the requests are matched: the next ones, and those in the list
+    // again when it changes. On a line of its own, just above the two
+    // buttons: the left column has no room for it beside them. The keyboard
+    // reaches it between them.
+    chk_careful = new QCheckBox(QStringLiteral("🎯 Careful matching"), paste_buttons);
+    chk_careful->setObjectName(QStringLiteral("chk_careful"));
+    chk_careful->setAccessibleName(QStringLiteral("Careful matching"));
+    chk_careful->setAccessibleDescription(
+        QStringLiteral("Match requests carefully: each row shows SURE, CHECK, MISSING or NOT A SONG"));
+    chk_careful->setToolTip(QStringLiteral("Match each request carefully and say how sure the match is:\n"
+                                           "SURE, CHECK, MISSING or NOT A SONG, with the reasons in the inspector."));
+    chk_careful->setStyleSheet(QStringLiteral("QCheckBox { color: #c9d1d9; font-size: 10pt; font-weight: bold; "
+                                              "spacing: 6px; background-color: transparent; }"));
+    chk_careful->setCursor(Qt::PointingHandCursor);
+    chk_careful->setChecked(careful_matching);
+    paste_controls->addWidget(chk_careful);
+    fit->gap(paste_controls, 8, 3);
+    auto* paste_row = stack_in<QHBoxLayout>(nullptr);
+    paste_controls->addLayout(paste_row);
     auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
     paste_row->addWidget(btn_hack, 1);
     paste_row->addSpacing(5);
     auto* btn_clear_input = make_button(QStringLiteral("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
     paste_row->addWidget(btn_clear_input);
+    QWidget::setTabOrder(btn_hack, chk_careful);
+    QWidget::setTabOrder(chk_careful, btn_clear_input);
     paste->addWidget(paste_buttons);
     requests->addWidget(paste_panel, 1);
     left_notebook->addTab(requests_tab, QStringLiteral("📥 Requests"));
@@ -289,8 +311,12 @@ void DJVantorel::setup_ui() {
     lbl_match_meta = make_label(QString(), QStringLiteral("#8b949e"), panel_bg, 11);
     lbl_match_meta->setObjectName(QStringLiteral("lbl_match_meta"));
     insp->addWidget(lbl_match_meta);
+    lbl_match_reasons = make_label(QString(), QStringLiteral("#e3b341"), panel_bg, 10);
+    lbl_match_reasons->setObjectName(QStringLiteral("lbl_match_reasons"));
+    lbl_match_reasons->hide();
+    insp->addWidget(lbl_match_reasons);
     fit->gap(insp, 10, 4);
-    for (QLabel* wrapped : {lbl_req_track, lbl_match_title, lbl_match_artist}) {
+    for (QLabel* wrapped : {lbl_req_track, lbl_match_title, lbl_match_artist, lbl_match_reasons}) {
         wrapped->setWordWrap(true);
         wrapped->setMaximumWidth(340);
         wrapped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -435,10 +461,13 @@ void DJVantorel::setup_ui() {
     bottom->addWidget(btn_spotify);
     main_layout->addWidget(bottom_bar);
 
-    // A selected track's request and title may each take a second line.
-    for (QWidget* w : {static_cast<QWidget*>(lbl_req_track), static_cast<QWidget*>(lbl_match_title)})
+    // A selected track's request and title may each take a second line, and
+    // careful matching adds a line of reasons.
+    for (QWidget* w : {static_cast<QWidget*>(lbl_req_track), static_cast<QWidget*>(lbl_match_title),
+                       static_cast<QWidget*>(lbl_match_reasons)})
         w->ensurePolished();
-    fit->set_extra_height(lbl_req_track->fontMetrics().lineSpacing() + lbl_match_title->fontMetrics().lineSpacing());
+    fit->set_extra_height(lbl_req_track->fontMetrics().lineSpacing() + lbl_match_title->fontMetrics().lineSpacing() +
+                          lbl_match_reasons->fontMetrics().lineSpacing());
     tree->ensurePolished();
     fit->set_table(tree);
     fit->set_frame(main_frame, content);
@@ -458,6 +487,7 @@ void DJVantorel::setup_ui() {
     bind(btn_pdf, [this]() { import_pdf(); });
     bind(btn_hack, [this]() { process_pasted_text(); });
     bind(btn_clear_input, [this]() { clear_input(); });
+    QObject::connect(chk_careful, &QCheckBox::toggled, chk_careful, [this](bool on) { set_careful_matching(on); });
     bind(btn_dnp, [this]() { update_dnp_list(); });
     bind(btn_apply, [this]() { apply_alt_match(); });
     bind(btn_search, [this]() { search_custom_source(); });

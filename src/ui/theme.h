@@ -32,12 +32,15 @@ struct TagColours {
     const char* foreground;
 };
 
-// Row tags of the tracklist table.
+// Row tags of the tracklist table. "check": a file that careful matching
+// chose but asks the DJ to look at, amber like a hand-linked file but on a
+// ground of its own.
 inline constexpr TagColours kRowTags[] = {
     {"matched", "#122b17", "#56d364"},
     {"missing", "#3a1216", "#ff7b72"},
     {"manual", "#3d2c00", "#e3b341"},
     {"dnp_warn", "#4c0044", "#ff66ff"},
+    {"check", "#2f2410", "#f0a830"},
 };
 const TagColours& tag_colours(const char* tag);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
+#include "matching/careful.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 
@@ -14,10 +15,21 @@
 
 namespace djv {
 
+namespace {
+// The reasons line shows only when there are reasons.
+void show_reasons(QLabel* label, const std::string& text) {
+    label->setText(QString::fromStdString(text));
+    label->setVisible(!text.empty());
+}
+}  // namespace
+
 void DJVantorel::redraw_treeview() {
     // Identifiers are never reused, so one from an earlier redraw can never
     // point at a row of this one.
     regroup_and_number(working_tracklist, next_row_id_);
+    // Careful entries that share a file say so (and stop saying so once
+    // they no longer do); other entries are left as they are.
+    note_shared_files(working_tracklist);
 
     std::vector<TracklistRow> rows;
     rows.reserve(working_tracklist.size());
@@ -28,7 +40,7 @@ void DJVantorel::redraw_treeview() {
         const auto values = row_values(entry, ++n);
         for (int c = 0; c < kTreeColumnCount; ++c)
             row.values[static_cast<std::size_t>(c)] = QString::fromStdString(values[static_cast<std::size_t>(c)]);
-        row.tag = QString::fromLatin1(row_tag_name(entry_group(entry)));
+        row.tag = QString::fromLatin1(row_tag_name(entry));
         rows.push_back(std::move(row));
     }
     tree_model->set_rows(std::move(rows));
@@ -67,6 +79,7 @@ void DJVantorel::on_tree_select() {
         lbl_match_title->setText(QString());
         lbl_match_artist->setText(QString());
         lbl_match_meta->setText(QString());
+        show_reasons(lbl_match_reasons, std::string());
         list_alts->clear();
         current_alt_matches = ordered_json::array();
         return;
@@ -82,12 +95,15 @@ void DJVantorel::on_tree_select() {
         set_label_colour(lbl_match_artist, QStringLiteral("#c9d1d9"));
         lbl_match_meta->setText(QString::fromStdString(inspector_meta_line(*entry)));
     } else {
-        lbl_match_title->setText(QStringLiteral("✖ MISSING"));
+        // "✖ MISSING", or "💬 NOT A SONG" for chatter that careful matching saw.
+        lbl_match_title->setText(entry_group(*entry) == RowGroup::missing ? QString::fromStdString(row_status(*entry))
+                                                                           : QStringLiteral("✖ MISSING"));
         set_label_colour(lbl_match_title, QStringLiteral("#ff7b72"));
         lbl_match_artist->setText(QStringLiteral("No file matched in library"));
         set_label_colour(lbl_match_artist, QStringLiteral("#8b949e"));
         lbl_match_meta->setText(QStringLiteral("Use buttons below to search pools"));
     }
+    show_reasons(lbl_match_reasons, inspector_reasons_line(*entry));
 
     list_alts->clear();
     current_alt_matches = entry->possible_matches();
@@ -95,7 +111,9 @@ void DJVantorel::on_tree_select() {
     // tooltip tells them apart by the file's full path.
     for (const auto& candidate : current_alt_matches) {
         auto* item = new QListWidgetItem(QString::fromStdString(alternative_line(candidate)));
-        item->setToolTip(QString::fromStdString(json_text(candidate, "path")));
+        std::string tip = json_text(candidate, "path");
+        if (json_has_value(candidate, "match_reasons")) tip += "\n" + json_text(candidate, "match_reasons");
+        item->setToolTip(QString::fromStdString(tip));
         list_alts->addItem(item);
     }
 }
@@ -109,7 +127,20 @@ void DJVantorel::apply_alt_match() {
     if (!entry) return;
     if (line >= static_cast<int>(current_alt_matches.size())) return;
 
-    entry->apply_candidate(current_alt_matches[static_cast<std::size_t>(line)]);
+    const ordered_json& candidate = current_alt_matches[static_cast<std::size_t>(line)];
+    entry->apply_candidate(candidate);
+    // A careful entry takes the confidence and reasons of the file chosen;
+    // one that careful matching would not have chosen is the DJ's choice.
+    if (is_careful_entry(*entry)) {
+        const std::optional<Confidence> confidence = stored_confidence(candidate);
+        if (confidence && *confidence != Confidence::none) {
+            entry->set("match_confidence", confidence_name(*confidence));
+            entry->set("match_reasons", json_text(candidate, "match_reasons"));
+        } else {
+            entry->set("match_confidence", confidence_name(Confidence::check));
+            entry->set("match_reasons", "chosen by the DJ");
+        }
+    }
     // The entry may change group: find where the redraw's sort puts it.
     const std::size_t moved_to =
         position_after_grouping(working_tracklist, static_cast<std::size_t>(entry - working_tracklist.data()));

@@ -206,7 +206,8 @@ std::vector<WidthRoom> WindowFit::table_columns() const {
     // (a fixed 100 pixels cut "⚠️ 85% MATCH" short in most fonts).
     const QFontMetrics fm(tree_->font());
     int status = 0;
-    for (const char* text : {"✔ 100% MATCH", "⚠️ 88% MATCH", "⚠️ MANUAL", "✖ MISSING", "🚫 DNP"})
+    for (const char* text : {"✔ 100% MATCH", "⚠️ 88% MATCH", "⚠️ MANUAL", "✖ MISSING", "🚫 DNP", "✔ SURE",
+                             "⚠️ CHECK", "💬 NOT A SONG"})
         status = std::max(status, fm.horizontalAdvance(QString::fromUtf8(text)));
     status += 2 * (tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1) + 8;
 

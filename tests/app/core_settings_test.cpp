@@ -237,5 +237,27 @@ TEST(Settings, AMergeLaysOnlyThisWindowsChangesOverTheFile) {
     }
 }
 
+TEST(Settings, CarefulMatchingIsOnOnlyWhenStoredAsTrue) {
+    EXPECT_FALSE(settings_flag(default_settings(), kCarefulMatching));
+    const struct {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {R"({"careful_matching": true})", true},   {R"({"careful_matching": false})", false},
+        {R"({"careful_matching": "true"})", false}, {R"({"careful_matching": 1})", false},
+        {R"({"careful_matching": null})", false},   {R"({"spotify_client_id": "x"})", false},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ordered_json> record = settings_from_text(c.text);
+        ASSERT_TRUE(record) << c.text;
+        EXPECT_EQ(settings_flag(*record, kCarefulMatching), c.on) << c.text;
+    }
+    // Written and read back as the boolean it is.
+    ordered_json record = default_settings();
+    record[kCarefulMatching] = true;
+    EXPECT_NE(settings_to_text(record).find("\"careful_matching\": true"), std::string::npos);
+    EXPECT_TRUE(settings_flag(*settings_from_text(settings_to_text(record)), kCarefulMatching));
+}
+
 }  // namespace
 }  // namespace djv

@@ -108,5 +108,97 @@ TEST(TracklistView, InspectorLines) {
     EXPECT_EQ(alternative_line(ordered_json::parse(R"({"artist": "A", "title": "T"})")), "[100%] A - T  [BPM: --]");
 }
 
+// An entry as careful matching leaves it: its confidence (none: no file
+// chosen) and its reasons.
+TracklistEntry careful(TracklistEntry e, const char* confidence, const std::string& reasons) {
+    if (confidence) e.set("match_confidence", confidence);
+    e.set("match_reasons", reasons);
+    return e;
+}
+
+TEST(TracklistView, CarefulEntriesShowTheirConfidence) {
+    const TracklistEntry sure_file =
+        TracklistEntry::matched("Crazy in Love - Beyonce", {candidate("Beyoncé", "Crazy in Love", "/m/c.mp3", 100, "99", "4A")});
+    TracklistEntry linked_by_hand = careful(TracklistEntry::unmatched("Halo"), nullptr, "no file with this title");
+    linked_by_hand.set("path", "/dl/halo.mp3");
+    linked_by_hand.set("artist", "Manual");
+    const struct {
+        const char* what;
+        TracklistEntry entry;
+        const char* status;
+        const char* tag;
+        const char* reasons_line;
+        const char* meta_line;
+    } cases[] = {
+        {"sure", careful(sure_file, "sure", "title and artist match · original version"), "✔ SURE", "matched",
+         "🎯 SURE · title and artist match · original version", "BPM: 99  |  KEY: 4A"},
+        {"check", careful(matched("Blinding Lights", 80), "check", "title matches · another version"), "⚠️ CHECK",
+         "check", "🎯 CHECK · title matches · another version", "BPM:   |  KEY: "},
+        {"no file", careful(TracklistEntry::unmatched("Nothing Like It"), nullptr, "no file with this title"),
+         "✖ MISSING", "missing", "🎯 MISSING · no file with this title", nullptr},
+        {"chatter", careful(TracklistEntry::unmatched("Hi Alex!"), nullptr, "not a song request"), "💬 NOT A SONG",
+         "missing", "🎯 NOT A SONG", nullptr},
+        {"linked by hand", linked_by_hand, "⚠️ MANUAL", "manual", "", "🔥 100% MATCH  |  BPM: --  |  KEY: --"},
+        {"blocked", TracklistEntry::blocked("Macarena"), "🚫 DNP", "dnp_warn", "", nullptr},
+        // Without the careful members: as always.
+        {"plain match", matched("x", 85), "⚠️ 85% MATCH", "matched", "", "🔥 85% MATCH  |  BPM:   |  KEY: "},
+        {"plain full match", matched("x"), "✔ 100% MATCH", "matched", "", "🔥 100% MATCH  |  BPM:   |  KEY: "},
+        {"plain missing", TracklistEntry::unmatched("Hi Alex!"), "✖ MISSING", "missing", "", nullptr},
+        // Reasons without a confidence for a file: the score shows.
+        {"no confidence", careful(matched("x", 70), nullptr, "chosen"), "⚠️ 70% MATCH", "matched", "",
+         "🔥 70% MATCH  |  BPM:   |  KEY: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(row_status(c.entry), c.status) << c.what;
+        EXPECT_EQ(row_values(c.entry, 1)[1], c.status) << c.what;
+        EXPECT_STREQ(row_tag_name(c.entry), c.tag) << c.what;
+        EXPECT_EQ(inspector_reasons_line(c.entry), c.reasons_line) << c.what;
+        if (c.meta_line) EXPECT_EQ(inspector_meta_line(c.entry), c.meta_line) << c.what;
+    }
+
+    // A check row stays in the matched group, in its place.
+    std::vector<TracklistEntry> list = {TracklistEntry::unmatched("m"), careful(matched("c", 80), "check", "r"),
+                                        matched("p"), careful(matched("s"), "sure", "r")};
+    sort_into_groups(list);
+    EXPECT_EQ(*list[0].original(), "c");
+    EXPECT_EQ(*list[1].original(), "p");
+    EXPECT_EQ(*list[2].original(), "s");
+    EXPECT_EQ(*list[3].original(), "m");
+}
+
+TEST(TracklistView, CarefulAlternativesShowTheirConfidence) {
+    ordered_json c = candidate("The Weeknd", "Blinding Lights", "/a.mp3", 100, "171").to_json();
+    const struct {
+        const char* confidence;
+        const char* line;
+    } cases[] = {
+        {"sure", "[SURE] The Weeknd - Blinding Lights  [BPM: 171]"},
+        {"check", "[CHECK] The Weeknd - Blinding Lights  [BPM: 171]"},
+        {"none", "[NONE] The Weeknd - Blinding Lights  [BPM: 171]"},
+        {"unheard of", "[100%] The Weeknd - Blinding Lights  [BPM: 171]"},
+    };
+    for (const auto& k : cases) {
+        c["match_confidence"] = k.confidence;
+        EXPECT_EQ(alternative_line(c), k.line) << k.confidence;
+    }
+}
+
+TEST(TracklistView, OnlyWhatIntakeMatchedIsMatchedByIntake) {
+    const struct {
+        const char* what;
+        TracklistEntry entry;
+        bool by_intake;
+    } cases[] = {
+        {"matched", matched("a"), true},
+        {"missing", TracklistEntry::unmatched("b"), true},
+        {"careful", careful(matched("c"), "sure", "r"), true},
+        {"linked by hand", manual("d"), false},
+        {"auto-linked", manual("e", "Auto-Linked"), false},
+        {"blocked", TracklistEntry::blocked("f"), false},
+        {"no type", TracklistEntry(ordered_json::parse(R"({"path": "/a.mp3"})")), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(matched_by_intake(c.entry), c.by_intake) << c.what;
+}
+
 }  // namespace
 }  // namespace djv

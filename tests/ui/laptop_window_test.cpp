@@ -127,6 +127,24 @@ TEST_F(LaptopWindow, EveryControlAndTheReadColumnsFitWithoutScrolling) {
     }
 }
 
+TEST_F(LaptopWindow, CarefulMatchingsReasonsFitToo) {
+    auto* careful = window->findChild<QAbstractButton*>("chk_careful");
+    ASSERT_TRUE(careful);
+    QTest::mouseClick(careful, Qt::LeftButton, {}, QPoint(8, careful->height() / 2));
+    ASSERT_TRUE(app->careful_matching);
+    app->tree->selectionModel()->select(app->tree_model->index(0, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(app->lbl_match_reasons->isVisibleTo(window.get()));
+    ASSERT_TRUE(app->lbl_match_reasons->text().startsWith("🎯 SURE · ")) << app->lbl_match_reasons->text().toStdString();
+    for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
+        const QString where = QStringLiteral("%1x%2 careful").arg(size.width()).arg(size.height());
+        show_at(size);
+        ASSERT_EQ(window->size(), size) << where.toStdString();
+        expect_all_controls_whole(where);
+        expect_read_columns_whole(where);
+    }
+}
+
 TEST_F(LaptopWindow, ALongStatusIsShortenedNotWidened) {
     show_at(QSize(1366, 768));
     const QString status = QStringLiteral("🟢 Loaded 1,234,567 Tracks (BPM/Key Ready) from VirtualDJ and Lexicon");

@@ -130,4 +130,10 @@ std::string settings_text(const ordered_json& record, const char* key) {
     return it->get<std::string>();
 }
 
+bool settings_flag(const ordered_json& record, const char* key) {
+    if (!record.is_object()) return false;
+    auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace djv

@@ -19,6 +19,9 @@ inline constexpr const char* kSpotifyClientId = "spotify_client_id";
 inline constexpr const char* kSpotifyClientSecret = "spotify_client_secret";
 inline constexpr const char* kSpotifyRefreshToken = "spotify_refresh_token";
 inline constexpr const char* kCustomSources = "custom_sources";
+// True: requests are matched carefully (see matching/careful.h). Absent
+// reads as false.
+inline constexpr const char* kCarefulMatching = "careful_matching";
 
 inline constexpr const char* kSettingsFileName = ".tarvello_settings.json";
 
@@ -56,5 +59,7 @@ ordered_json merge_settings_change(const ordered_json& base, const ordered_json&
 
 // A text member of the record, empty when missing or not text.
 std::string settings_text(const ordered_json& record, const char* key);
+// A yes-or-no member of the record: true only when it is the JSON value true.
+bool settings_flag(const ordered_json& record, const char* key);
 
 }  // namespace djv

@@ -1,5 +1,7 @@
 #include "app/core/tracklist_view.h"
 
+#include "matching/careful.h"
+
 #include <algorithm>
 
 namespace djv {
@@ -14,6 +16,10 @@ RowGroup entry_group(const TracklistEntry& entry) {
     return RowGroup::missing;
 }
 
+bool matched_by_intake(const TracklistEntry& entry) {
+    return entry.type() == "track" && entry_group(entry) != RowGroup::manual;
+}
+
 const char* row_tag_name(RowGroup group) {
     switch (group) {
     case RowGroup::matched: return "matched";
@@ -22,6 +28,49 @@ const char* row_tag_name(RowGroup group) {
     case RowGroup::blocked: return "dnp_warn";
     }
     return "missing";
+}
+
+namespace {
+
+// The confidence careful matching gave the file an entry stands matched to.
+std::optional<Confidence> chosen_confidence(const TracklistEntry& entry) {
+    if (!is_careful_entry(entry) || entry_group(entry) != RowGroup::matched) return std::nullopt;
+    return stored_confidence(entry.json());
+}
+
+bool careful_not_a_song(const TracklistEntry& entry) {
+    return is_careful_entry(entry) && entry_group(entry) == RowGroup::missing &&
+           entry.text_or_empty("match_reasons") == kNotASongReasons;
+}
+
+std::string upper_confidence(Confidence confidence) {
+    std::string name = confidence_name(confidence);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(c - 'a' + 'A'); });
+    return name;
+}
+
+}  // namespace
+
+const char* row_tag_name(const TracklistEntry& entry) {
+    if (chosen_confidence(entry) == Confidence::check) return "check";
+    return row_tag_name(entry_group(entry));
+}
+
+std::string row_status(const TracklistEntry& entry) {
+    switch (entry_group(entry)) {
+    case RowGroup::matched: {
+        if (const auto confidence = chosen_confidence(entry)) {
+            if (*confidence == Confidence::sure) return "✔ SURE";
+            if (*confidence == Confidence::check) return "⚠️ CHECK";
+        }
+        const int score = entry.match_score();
+        return score == 100 ? "✔ 100% MATCH" : "⚠️ " + std::to_string(score) + "% MATCH";
+    }
+    case RowGroup::manual: return "⚠️ MANUAL";
+    case RowGroup::missing: return careful_not_a_song(entry) ? "💬 NOT A SONG" : "✖ MISSING";
+    case RowGroup::blocked: return "🚫 DNP";
+    }
+    return "✖ MISSING";
 }
 
 void sort_into_groups(std::vector<TracklistEntry>& entries) {
@@ -52,14 +101,7 @@ std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry
     switch (entry_group(entry)) {
     case RowGroup::matched:
     case RowGroup::manual: {
-        const int score = entry.match_score();
-        if (entry_group(entry) == RowGroup::manual) {
-            v[1] = "⚠️ MANUAL";
-        } else if (score == 100) {
-            v[1] = "✔ 100% MATCH";
-        } else {
-            v[1] = "⚠️ " + std::to_string(score) + "% MATCH";
-        }
+        v[1] = row_status(entry);
         v[2] = entry.text_or_empty("artist");
         v[3] = entry.text_or_empty("title");
         v[4] = entry.text_or_empty("bpm");
@@ -69,12 +111,12 @@ std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry
         break;
     }
     case RowGroup::missing:
-        v[1] = "✖ MISSING";
+        v[1] = row_status(entry);
         v[6] = original;
         v[7] = "NOT FOUND (Right-Click to Search)";
         break;
     case RowGroup::blocked:
-        v[1] = "🚫 DNP";
+        v[1] = row_status(entry);
         // A blocked entry with no original has nothing else to show.
         v[6] = entry.original().value_or(std::string());
         v[7] = "BLOCKED BY DNP LIST";
@@ -86,14 +128,33 @@ std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry
 std::string inspector_meta_line(const TracklistEntry& entry) {
     const std::string bpm = entry.has_value("bpm") ? entry.text_or_empty("bpm") : "--";
     const std::string key = entry.has_value("key") ? entry.text_or_empty("key") : "--";
+    if (chosen_confidence(entry)) return "BPM: " + bpm + "  |  KEY: " + key;
     return "🔥 " + std::to_string(entry.match_score()) + "% MATCH  |  BPM: " + bpm + "  |  KEY: " + key;
 }
 
+std::string inspector_reasons_line(const TracklistEntry& entry) {
+    if (!is_careful_entry(entry)) return {};
+    const std::string reasons = entry.text_or_empty("match_reasons");
+    switch (entry_group(entry)) {
+    case RowGroup::matched:
+        if (const auto confidence = chosen_confidence(entry)) return "🎯 " + upper_confidence(*confidence) + " · " + reasons;
+        return {};
+    case RowGroup::missing:
+        if (careful_not_a_song(entry)) return "🎯 NOT A SONG";
+        return "🎯 MISSING · " + reasons;
+    case RowGroup::manual:
+    case RowGroup::blocked: return {};
+    }
+    return {};
+}
+
 std::string alternative_line(const ordered_json& candidate) {
-    const int score = json_match_score(candidate);
+    const auto confidence = stored_confidence(candidate);
+    const std::string mark = confidence ? upper_confidence(*confidence)
+                                        : std::to_string(json_match_score(candidate)) + "%";
     const std::string bpm = json_has_value(candidate, "bpm") ? json_text(candidate, "bpm") : "--";
-    return "[" + std::to_string(score) + "%] " + json_text(candidate, "artist") + " - " +
-           json_text(candidate, "title") + "  [BPM: " + bpm + "]";
+    return "[" + mark + "] " + json_text(candidate, "artist") + " - " + json_text(candidate, "title") +
+           "  [BPM: " + bpm + "]";
 }
 
 }  // namespace djv
