@@ -887,7 +887,7 @@ int version_fit(const Ask& ask, const Version& v, const Words& featured) {
     if (ask.kind == VersionKind::fine) {
         if (v.kind == VersionKind::other) return 0;
         if (std::find(v.words.begin(), v.words.end(), ask.label) != v.words.end()) return 4;
-        return 2;
+        return 1;  // playable, but not the cut asked for: a look
     }
     if (v.kind == VersionKind::plain) return 3;
     if (v.kind == VersionKind::fine) return 2;

@@ -67,7 +67,7 @@ protected:
 // The requests of these tests, with what careful matching makes of them in
 // the library of make_music().
 const char* const kRequests =
-    "Crazy in Love - Beyonce\nCrazy in Love - Jay Z\nBlinding Lights\nHi Alex!\nCrazy Love\nHalo\nMacarena\n";
+    "Crazy in Love - Beyonce\nCrazy in Love - Beyonce (live)\nBlinding Lights\nHi Alex!\nCrazy Love\nHalo\nMacarena\n";
 
 TEST_F(CarefulMatching, TheBoxSitsWithHackListAndClearInputAndStartsOff) {
     for (const QSize size : {QSize(1600, 1000), QSize(1366, 768)}) {
@@ -137,7 +137,7 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
         const char* request;
         const char* status;
     } rows[] = {
-        {"Crazy in Love - Beyonce", "✔ SURE"}, {"Crazy in Love - Jay Z", "⚠️ CHECK"}, {"Blinding Lights", "✔ SURE"},
+        {"Crazy in Love - Beyonce", "✔ SURE"}, {"Crazy in Love - Beyonce (live)", "⚠️ CHECK"}, {"Blinding Lights", "✔ SURE"},
         // "Crazy Love" had a file and now has none: it keeps its place in
         // the list, before "Hi Alex!", and joins the missing group.
         {"Halo", "⚠️ MANUAL"},                 {"Crazy Love", "✖ MISSING"},            {"Hi Alex!", "💬 NOT A SONG"},
@@ -171,13 +171,13 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
 TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
     make_music();
     click_careful();
-    paste("Crazy in Love - Jay Z\nHi Alex!\nCrazy in Love - Beyonce\nCrazy Love\n");
+    paste("Crazy in Love - Beyonce (live)\nHi Alex!\nCrazy in Love - Beyonce\nCrazy Love\n");
     const struct {
         const char* request;
         const char* status;
         const char* tag;
     } rows[] = {
-        {"Crazy in Love - Jay Z", "⚠️ CHECK", "check"},
+        {"Crazy in Love - Beyonce (live)", "⚠️ CHECK", "check"},
         {"Crazy in Love - Beyonce", "✔ SURE", "matched"},
         {"Hi Alex!", "💬 NOT A SONG", "missing"},
         {"Crazy Love", "✖ MISSING", "missing"},
