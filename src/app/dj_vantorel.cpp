@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -37,6 +38,7 @@ DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
     // The state fields keep their declared starting values; the settings file
     // sits in the home directory.
     settings_file = QDir(platform_.environment->home_dir()).filePath(QString::fromUtf8(kSettingsFileName));
+    tag_cache_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     settings = load_settings();
     careful_matching = settings_flag(settings, kCarefulMatching);
 

@@ -69,6 +69,13 @@ public:
     // tags read from the library's files.
     CarefulIndex careful_index;
     TagTable tags;
+    // The records the music folder scan added, in order, and how many of
+    // them have had their tags read: careful matching reads them once.
+    std::vector<std::size_t> scanned_records;
+    std::size_t tags_read = 0;
+    // Where the tags read are kept between sessions, so that a second scan
+    // does not open every file again.
+    QString tag_cache_folder;
     Endpoints endpoints;
     // A web page or Spotify request that sends no byte for this long is
     // given up like a refused connection: a hung service must not hold the
@@ -131,6 +138,10 @@ public:
     // Turns careful matching on or off: the setting is saved, the check box
     // follows, and the entries that intake matched are matched again.
     void set_careful_matching(bool on);
+    // Reads the tags of the scanned files whose tags are not read yet,
+    // through the tag cache, with the count in the status label and Cancel
+    // beside it. False when the DJ closed the window meanwhile.
+    bool read_tags_for_careful_matching();
     // Matches every entry that intake matched (or left missing) again from
     // its request, the way now chosen, in its place in the list. Entries
     // linked by hand or auto-linked and blocked ones stay as they are, and

@@ -4,8 +4,13 @@
 #include "app/dj_vantorel.h"
 #include "library/db_readers.h"
 #include "library/folder_scan.h"
+#include "library/tags.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <atomic>
 #include <QFileInfo>
 
 namespace djv {
@@ -25,8 +30,11 @@ void DJVantorel::scan_music_folder() {
     {
         BusyCursor busy;
         LibrarySink sink = library_sink();
+        const std::size_t before = database.size();
         count = scan_folder_into(folder.toStdString(), sink, &audio_files);
+        for (std::size_t i = before; i < database.size(); ++i) scanned_records.push_back(i);
     }
+    if (careful_matching && !read_tags_for_careful_matching()) return;
 
     if (audio_files == 0) {
         set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
@@ -41,6 +49,59 @@ void DJVantorel::scan_music_folder() {
             QStringLiteral("Scan Complete"),
             QStringLiteral("Successfully indexed %1 audio files from your folder and subdirectories!").arg(count));
     }
+}
+
+bool DJVantorel::read_tags_for_careful_matching() {
+    if (tags_read >= scanned_records.size()) return true;
+    std::vector<std::string> paths;
+    for (std::size_t k = tags_read; k < scanned_records.size(); ++k)
+        paths.emplace_back(database.view(scanned_records[k]).path);
+    const std::size_t total = paths.size();
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::pair<std::size_t, FileTags>> found;
+    TagCache cache;
+    cache.load(tag_cache_folder.toStdString());
+    const auto [old_status, old_colour] = status();
+    bool closing = false;
+    {
+        BusyCursor busy(Qt::BusyCursor);
+        const auto show_progress = [&]() {
+            lbl_db_status->setText(QStringLiteral("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
+        };
+        const QMetaObject::Connection cancel =
+            QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
+                stop = true;
+                btn_cancel_work->setEnabled(false);
+            });
+        btn_cancel_work->setEnabled(true);
+        btn_cancel_work->show();
+        set_status(QString(), QString::fromLatin1(kStatusWorking));
+        show_progress();
+        process_pending_events();
+        closing = run_while_painting(
+            [&]() {
+                found = read_tags_for_paths(paths, &cache, [&](std::size_t n, std::size_t) {
+                    done = n;
+                    return !stop.load();
+                });
+            },
+            show_progress, [&stop]() { stop = true; }, {}, btn_cancel_work);
+        QObject::disconnect(cancel);
+        btn_cancel_work->hide();
+        btn_cancel_work->setEnabled(true);
+    }
+    // What was read is kept, cancelled or not; the rest is read next time.
+    for (auto& [k, file_tags] : found) {
+        const std::size_t record = scanned_records[tags_read + k];
+        if (record < careful_index.size()) careful_index.add_tags(record, file_tags);
+        tags.set(record, std::move(file_tags));
+    }
+    tags_read = stop ? tags_read + done.load() : scanned_records.size();
+    if (tags_read > scanned_records.size()) tags_read = scanned_records.size();
+    (void)cache.save();  // a cache that cannot be written costs only time
+    set_status(old_status, old_colour);
+    return !closing;
 }
 
 std::size_t DJVantorel::parse_lexicon(const std::string& db_path) {

@@ -3,6 +3,7 @@
 
 #include "app/core/settings.h"
 #include "support/app_fixture.h"
+#include "support/tagged_files.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 
@@ -31,6 +32,7 @@ protected:
     QString music;
 
     void make_music() {
+        app->tag_cache_folder = QDir(home.path()).filePath("cache");
         music = QDir(home.path()).filePath("Music");
         for (const char* name : {"Crates/Love.mp3", "Beyoncé - Crazy in Love.mp3", "The Weeknd - Blinding Lights.mp3",
                                  "The Weeknd - Blinding Lights (Major Lazer Remix).mp3"}) {
@@ -63,6 +65,41 @@ protected:
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
+
+TEST_F(CarefulMatching, TagsNameFilesWhoseNamesSayNothing) {
+    app->tag_cache_folder = QDir(home.path()).filePath("cache");
+    const QString folder = QDir(home.path()).filePath("Music/Unsorted");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(write_tagged_mp3(folder + "/Track 05.mp3", "Aretha Franklin", "Respect"));
+    ASSERT_TRUE(write_tagged_mp3(folder + "/Track 06.mp3", "Björk", "Jóga"));
+    dialogs->folder_picks.push_back(folder);
+    QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
+    paste("Respect - Aretha Franklin\nJoga - Bjork\n");
+    // The defined matching knows only the names.
+    EXPECT_EQ(cell(0, 1), "✖ MISSING");
+    EXPECT_EQ(cell(1, 1), "✖ MISSING");
+
+    // Turning careful matching on reads the tags of the files scanned before.
+    click_careful();
+    EXPECT_EQ(app->tags.size(), 2u);
+    EXPECT_EQ(cell(0, 1), "✔ SURE");
+    EXPECT_EQ(cell(0, 2), "Aretha Franklin");
+    EXPECT_EQ(cell(0, 3), "Respect");
+    EXPECT_EQ(cell(0, 7), folder + "/Track 05.mp3");
+    EXPECT_EQ(cell(1, 1), "✔ SURE");
+    EXPECT_EQ(cell(1, 2), "Björk");
+    EXPECT_TRUE(QFileInfo::exists(app->tag_cache_folder + "/file-tags.cache"));
+
+    // A folder scanned while it is on has its tags read at once.
+    const QString more = QDir(home.path()).filePath("Music/More");
+    ASSERT_TRUE(QDir().mkpath(more));
+    ASSERT_TRUE(write_tagged_mp3(more + "/01.mp3", "Daft Punk", "One More Time"));
+    dialogs->folder_picks.push_back(more);
+    QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
+    EXPECT_EQ(app->tags.size(), 3u);
+    paste("One More Time - Daft Punk\n");
+    EXPECT_EQ(cell(row_of("One More Time - Daft Punk"), 1), "✔ SURE");
+}
 
 // The requests of these tests, with what careful matching makes of them in
 // the library of make_music().
