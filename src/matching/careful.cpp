@@ -1410,10 +1410,17 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
         if (result.candidates.size() >= std::size_t(kMaxCandidates)) break;
         CarefulCandidate c;
         c.candidate.track = sources.database.view(s.record).copy();
-        // A file known by its tags shows the names its tags give.
-        if (s.verdict.identity->from_tags) {
-            if (!s.verdict.identity->artist.text.empty()) c.candidate.track.artist = s.verdict.identity->artist.text;
-            c.candidate.track.title = s.verdict.identity->title_text;
+        // A file known by its tags shows the names its tags give; one named
+        // only in its folders ("Adele/21/01 - ...") the artist they give.
+        const Identity& id = *s.verdict.identity;
+        if (id.from_tags) {
+            if (!id.artist.text.empty()) c.candidate.track.artist = id.artist.text;
+            c.candidate.track.title = id.title_text;
+        } else if (id.artist.from_folder && all_digits(trim(c.candidate.track.artist))) {
+            c.candidate.track.artist = id.artist.text;
+        } else if ((c.candidate.track.artist.empty() || c.candidate.track.artist == "Unknown") &&
+                   !id.artist.text.empty()) {
+            c.candidate.track.artist = id.artist.text;
         }
         c.candidate.match_score = s.score;
         c.confidence = s.confidence;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -81,6 +82,57 @@ QPlainTextEdit* make_text_box(const QString& bg, const QString& fg) {
 
 // Paths elide in the middle: the start of the folder and the file name stay
 // in view.
+// "Hack List ⚡", the careful matching box and "🗑️ Clear Input" in one row
+// in the full layout; in the compact one (a laptop screen) the box takes a
+// line of its own just above the two buttons, so that its label is never
+// cut short and the column may narrow.
+class PasteButtonRow : public QObject {
+public:
+    PasteButtonRow(QWidget* holder, QGridLayout* grid, QWidget* hack, QWidget* box, QWidget* clear, WindowFit* fit)
+        : QObject(holder), holder_(holder), grid_(grid), hack_(hack), box_(box), clear_(clear), fit_(fit) {
+        holder->installEventFilter(this);
+        arrange();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == holder_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) arrange();
+        return false;
+    }
+
+private:
+    void arrange() {
+        const QMargins m = grid_->contentsMargins();
+        const int needed = hack_->sizeHint().width() + box_->sizeHint().width() + clear_->sizeHint().width() +
+                           2 * grid_->horizontalSpacing() + m.left() + m.right();
+        const bool one_row = !fit_->compact() && holder_->width() >= needed;
+        if (arranged_ && one_row == one_row_) return;
+        const bool refit = arranged_;
+        arranged_ = true;
+        one_row_ = one_row;
+        for (QWidget* w : {hack_, box_, clear_}) grid_->removeWidget(w);
+        for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, 0);
+        if (one_row) {
+            grid_->addWidget(hack_, 0, 0);
+            grid_->addWidget(box_, 0, 1);
+            grid_->addWidget(clear_, 0, 2);
+            grid_->setColumnStretch(0, 1);
+        } else {
+            grid_->addWidget(box_, 0, 0, 1, 2);
+            grid_->addWidget(hack_, 1, 0);
+            grid_->addWidget(clear_, 1, 1);
+            grid_->setColumnStretch(0, 1);
+        }
+        // The column's least width follows the arrangement.
+        if (refit) fit_->fit();
+    }
+
+    QWidget* holder_;
+    QGridLayout* grid_;
+    QWidget *hack_, *box_, *clear_;
+    WindowFit* fit_;
+    bool arranged_ = false, one_row_ = false;
+};
+
 class MiddleElideDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -228,11 +280,11 @@ void DJVantorel::setup_ui() {
     paste->addWidget(input_holder, 1);
     fit->gap(paste, 10, 4);
     auto* paste_buttons = make_frame("plain-panel", paste_panel);
-    auto* paste_controls = stack_in<QVBoxLayout>(paste_buttons);
+    auto* paste_controls = new QGridLayout(paste_buttons);
+    paste_controls->setContentsMargins(0, 0, 0, 0);
+    fit->spacing(paste_controls, 5, 3);
     // How the requests are matched: the next ones, and those in the list
-    // again when it changes. On a line of its own, just above the two
-    // buttons: the left column has no room for it beside them. The keyboard
-    // reaches it between them.
+    // again when it changes. Between the two buttons, for the keyboard too.
     chk_careful = new QCheckBox(QStringLiteral("🎯 Careful matching"), paste_buttons);
     chk_careful->setObjectName(QStringLiteral("chk_careful"));
     chk_careful->setAccessibleName(QStringLiteral("Careful matching"));
@@ -240,19 +292,17 @@ void DJVantorel::setup_ui() {
         QStringLiteral("Match requests carefully: each row shows SURE, CHECK, MISSING or NOT A SONG"));
     chk_careful->setToolTip(QStringLiteral("Match each request carefully and say how sure the match is:\n"
                                            "SURE, CHECK, MISSING or NOT A SONG, with the reasons in the inspector."));
-    chk_careful->setStyleSheet(QStringLiteral("QCheckBox { color: #c9d1d9; font-size: 10pt; font-weight: bold; "
-                                              "spacing: 6px; background-color: transparent; }"));
+    chk_careful->setStyleSheet(QStringLiteral(
+        "QCheckBox { color: #c9d1d9; font-size: 10pt; font-weight: bold; spacing: 6px; background-color: transparent; }"
+        "QCheckBox::indicator { width: 13px; height: 13px; border: 2px solid #8b949e; border-radius: 3px; "
+        "background-color: #0d1117; }"
+        "QCheckBox::indicator:hover { border-color: #58a6ff; }"
+        "QCheckBox::indicator:checked { background-color: #2ea043; border-color: #3fb950; }"));
     chk_careful->setCursor(Qt::PointingHandCursor);
     chk_careful->setChecked(careful_matching);
-    paste_controls->addWidget(chk_careful);
-    fit->gap(paste_controls, 8, 3);
-    auto* paste_row = stack_in<QHBoxLayout>(nullptr);
-    paste_controls->addLayout(paste_row);
     auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
-    paste_row->addWidget(btn_hack, 1);
-    paste_row->addSpacing(5);
     auto* btn_clear_input = make_button(QStringLiteral("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
-    paste_row->addWidget(btn_clear_input);
+    new PasteButtonRow(paste_buttons, paste_controls, btn_hack, chk_careful, btn_clear_input, fit);
     QWidget::setTabOrder(btn_hack, chk_careful);
     QWidget::setTabOrder(chk_careful, btn_clear_input);
     paste->addWidget(paste_buttons);
@@ -384,7 +434,9 @@ void DJVantorel::setup_ui() {
     auto* btn_clear_list = make_button(QStringLiteral("🗑️ Clear Entire Tracklist"), "Red.TButton", tools_frame);
     tools->addWidget(btn_clear_list);
     right_layout->addWidget(tools_frame);
-    fit->set_columns(left_column, 360, right_column, 380, right_inner);
+    // The left column is as wide as its button row with the careful
+    // matching box in it.
+    fit->set_columns(left_column, 440, right_column, 380, right_inner);
 
     // --- Centre: the tracklist table ---
     auto* centre_layout = stack_in<QVBoxLayout>(centre_column);

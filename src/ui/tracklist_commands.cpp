@@ -104,6 +104,11 @@ void DJVantorel::on_tree_select() {
         lbl_match_meta->setText(QStringLiteral("Use buttons below to search pools"));
     }
     show_reasons(lbl_match_reasons, inspector_reasons_line(*entry));
+    // In the colour of its row: green for sure, amber for a look, red for none.
+    const std::optional<Confidence> confidence = stored_confidence(entry->json());
+    set_label_colour(lbl_match_reasons, confidence == Confidence::sure    ? QStringLiteral("#3fb950")
+                                        : confidence == Confidence::check ? QStringLiteral("#e3b341")
+                                                                          : QStringLiteral("#ff7b72"));
 
     list_alts->clear();
     current_alt_matches = entry->possible_matches();

@@ -120,19 +120,27 @@ TEST_F(CarefulMatching, TheBoxSitsWithHackListAndClearInputAndStartsOff) {
         EXPECT_FALSE(box->isChecked());
         EXPECT_FALSE(app->careful_matching);
 
-        // Just above the two buttons, in their frame, and whole.
+        // Between the two buttons in their row; on a laptop screen on a line
+        // of its own just above them. In their frame, and whole.
         QPushButton* hack = button("Hack List ⚡");
         QPushButton* clear = button("🗑️ Clear Input");
         ASSERT_TRUE(hack && clear);
         EXPECT_EQ(box->parentWidget(), hack->parentWidget());
         EXPECT_EQ(box->parentWidget(), clear->parentWidget());
         const QRect h = hack->geometry(), b = box->geometry(), c = clear->geometry();
-        EXPECT_LE(b.bottom(), h.top());
-        EXPECT_LE(b.bottom(), c.top());
-        EXPECT_EQ(b.left(), h.left());
+        if (size.width() >= 1600) {
+            EXPECT_LT(h.right(), b.left());
+            EXPECT_LT(b.right(), c.left());
+            EXPECT_EQ(b.center().y(), h.center().y());
+        } else {
+            EXPECT_LE(b.bottom(), h.top());
+            EXPECT_LE(b.bottom(), c.top());
+            EXPECT_EQ(b.left(), h.left());
+        }
         EXPECT_GE(b.width(), box->sizeHint().width()) << "the label is cut short";
         EXPECT_GE(b.height(), box->sizeHint().height());
         EXPECT_LT(h.right(), c.left());
+        EXPECT_TRUE(b.right() <= box->parentWidget()->width() && c.right() <= box->parentWidget()->width());
         // The keyboard goes from one button to the box to the other.
         EXPECT_EQ(hack->nextInFocusChain(), box);
         EXPECT_EQ(box->nextInFocusChain(), clear);

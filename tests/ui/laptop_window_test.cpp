@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QCheckBox>
 #include <QFrame>
 #include <QFile>
 #include <QHeaderView>
@@ -170,7 +171,9 @@ TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
     auto* left = window->findChild<QFrame*>("left_column");
     auto* right = window->findChild<QFrame*>("right_column");
     ASSERT_TRUE(left && right);
-    EXPECT_EQ(left->width(), 360);
+    // The left column holds Hack List, the careful matching box and Clear
+    // Input in one row.
+    EXPECT_EQ(left->width(), 440);
     EXPECT_EQ(right->width(), 380);
     EXPECT_EQ(window->findChild<QWidget*>("top_bar")->mapTo(window.get(), QPoint(0, 0)), QPoint(15, 15));
     const int full_button = button("📋 Copy List (Socials)")->height();
@@ -186,7 +189,8 @@ TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
     EXPECT_LT(button("📋 Copy List (Socials)")->height(), full_button);
     // ...and back.
     show_at(QSize(1920, 1080));
-    EXPECT_EQ(left->width(), 360);
+    EXPECT_EQ(left->width(), 440);
+    EXPECT_EQ(app->chk_careful->geometry().center().y(), button("Hack List ⚡")->geometry().center().y());
     EXPECT_EQ(button("📋 Copy List (Socials)")->height(), full_button);
     EXPECT_EQ(app->tree->columnWidth(kRequested), kTreeColumns[kRequested].width);
 }
