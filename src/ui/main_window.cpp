@@ -91,6 +91,7 @@ public:
     PasteButtonRow(QWidget* holder, QGridLayout* grid, QWidget* hack, QWidget* box, QWidget* clear, WindowFit* fit)
         : QObject(holder), holder_(holder), grid_(grid), hack_(hack), box_(box), clear_(clear), fit_(fit) {
         holder->installEventFilter(this);
+        fit->on_compact_change([this](bool) { arrange(); });
         arrange();
     }
 
@@ -106,7 +107,6 @@ private:
                            2 * grid_->horizontalSpacing() + m.left() + m.right();
         const bool one_row = !fit_->compact() && holder_->width() >= needed;
         if (arranged_ && one_row == one_row_) return;
-        const bool refit = arranged_;
         arranged_ = true;
         one_row_ = one_row;
         for (QWidget* w : {hack_, box_, clear_}) grid_->removeWidget(w);
@@ -122,8 +122,12 @@ private:
             grid_->addWidget(clear_, 1, 1);
             grid_->setColumnStretch(0, 1);
         }
-        // The column's least width follows the arrangement.
-        if (refit) fit_->fit();
+        // The column's least width follows the arrangement: every layout
+        // up to the window measures anew when next asked.
+        for (QWidget* w = holder_; w; w = w->parentWidget()) {
+            if (w->layout()) w->layout()->invalidate();
+            w->updateGeometry();
+        }
     }
 
     QWidget* holder_;

@@ -199,6 +199,7 @@ void WindowFit::set_compact(bool compact) {
         w->style()->polish(w);
         w->updateGeometry();
     }
+    if (compact_observer_) compact_observer_(compact);
 }
 
 std::vector<WidthRoom> WindowFit::table_columns() const {

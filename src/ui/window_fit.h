@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
@@ -58,6 +59,9 @@ public:
     void set_table(QTableView* tree);
 
     bool compact() const { return compact_; }
+    // Told when the layout turns compact or full again, before the side
+    // columns are measured for their least widths.
+    void on_compact_change(std::function<void(bool compact)> observer) { compact_observer_ = std::move(observer); }
     // Lays the window out for its current size.
     void fit();
 
@@ -109,6 +113,7 @@ private:
     QTableView* tree_ = nullptr;
     int fitted_table_width_ = -1;
     bool compact_ = false;
+    std::function<void(bool)> compact_observer_;
     std::vector<Gap> gaps_;
     std::vector<Margins> margins_;
     std::vector<Spacing> spacings_;

@@ -28,15 +28,17 @@ struct SubcommandOptions {
     std::set<std::string> options;  // every option it takes, but the help
     std::set<std::string> required;
     std::set<std::string> repeatable;
+    std::set<std::string> switches = {};  // options that take no value
 };
 
 const SubcommandOptions kSubcommands[] = {
     {"keys", {}, {}, {}},
-    {"rank", {"--library"}, {"--library"}, {}},
+    {"rank", {"--library", "--careful"}, {"--library"}, {}, {"--careful"}},
     {"match",
-     {"--folder", "--lexicon", "--vdj", "--dnp", "--requests", "--gig", "--m3u"},
+     {"--folder", "--lexicon", "--vdj", "--dnp", "--requests", "--gig", "--m3u", "--careful"},
      {"--requests"},
-     {"--folder", "--lexicon", "--vdj"}},
+     {"--folder", "--lexicon", "--vdj"},
+     {"--careful"}},
     {"extract", {"--youtube", "--web", "--url", "--tunemymusic-page", "--tunemymusic-share", "--csv", "--pdf"}, {}, {}},
     {"copy", {"--gig", "--name", "--to"}, {"--gig", "--name"}, {}},
 };
@@ -168,8 +170,12 @@ TEST(CliHelp, MistakesPointAtTheHelp) {
         mistakes.push_back({{sub.name, "--colour=red"}, std::string("unknown option for ") + sub.name + ": --colour", help});
         // Every option the help shows is one the parser takes: alone, it
         // asks for its value rather than being unknown.
-        for (const std::string& option : sub.options)
-            mistakes.push_back({{sub.name, QString::fromStdString(option)}, option + " needs a value", help});
+        for (const std::string& option : sub.options) {
+            if (sub.switches.count(option))
+                mistakes.push_back({{sub.name, QString::fromStdString(option + "=yes")}, option + " takes no value", help});
+            else
+                mistakes.push_back({{sub.name, QString::fromStdString(option)}, option + " needs a value", help});
+        }
         // Each required option left out, the others given.
         for (const std::string& option : sub.required) {
             QStringList args = {sub.name};

@@ -121,13 +121,13 @@ TEST_F(MainWindow, TheCentreGivesUpWidthBeforeTheSideColumns) {
     show_at(1920, 1080);
     const int wide_centre = centre->width();
     show_at(1600, 1000);
-    EXPECT_EQ(left->width(), 360);
+    EXPECT_EQ(left->width(), 440);
     EXPECT_EQ(right->width(), 380);
     EXPECT_LT(centre->width(), wide_centre);
     // On a laptop the centre has given all it can; the side columns narrow
     // too, but never below what they hold.
     show_at(1366, 768);
-    EXPECT_LT(left->width(), 360);
+    EXPECT_LT(left->width(), 440);
     EXPECT_LT(right->width(), 380);
     EXPECT_GE(left->width(), left->layout()->minimumSize().width());
     EXPECT_GE(right->width(), app->inspector_frame->minimumSizeHint().width());
