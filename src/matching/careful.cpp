@@ -740,6 +740,8 @@ Request read_request(std::string_view line_text) {
     const std::string trimmed = trim(s);
     if (!trimmed.empty() && trimmed.back() == ':') r.chatter = true;
     // "Our first dance: Perfect - Ed Sheeran": what comes before a colon is a label.
+    // ...or the artist: "Queen: Don't Stop Me Now".
+    std::string label_text;
     const std::size_t colon = s.find(": ");
     if (colon != std::string::npos && colon > 0) {
         const Words label = fold_words(std::string_view(s).substr(0, colon));
@@ -749,6 +751,7 @@ Request read_request(std::string_view line_text) {
                 return in(w, {"no", "not", "dont", "never", "avoid", "skip", "nothing"});
             });
             if (negated) r.chatter = true;
+            else label_text = trim(std::string_view(s).substr(0, colon));
             s = after;
         }
     }
@@ -774,6 +777,9 @@ Request read_request(std::string_view line_text) {
         Reading q{side_of(quoted_title), std::nullopt};
         if (!artist.text.words.empty()) q.artist = artist;
         r.readings.push_back(std::move(q));
+    }
+    if (!label_text.empty() && find_dash(outside).first == std::string::npos) {
+        r.readings.push_back({side_of(outside), side_of(label_text)});
     }
     auto [at, len] = find_dash(outside);
     if (at == std::string::npos) {
@@ -1480,10 +1486,18 @@ bool careful_dnp_blocks(const DnpList& dnp, std::string_view request_line) {
                 break;
             }
         if (sides.empty()) sides = {&d.readings.front().title};
+        // "any Nickelback", "nothing by Nickelback": the name is what counts.
+        static const WordSet kDnpFiller = {"any", "anything", "nothing", "no", "songs", "song", "music", "by",
+                                           "from", "all", "please", "dont", "do", "not", "play", "never"};
         for (int latin = 0; latin < 2; ++latin) {
             const Words& words = latin ? req.all.latin : req.all.words;
             bool all = true;
-            for (const Side* s : sides) all = all && contains_run(words, latin ? s->text.latin : s->text.words);
+            for (const Side* s : sides) {
+                const Words& side = latin ? s->text.latin : s->text.words;
+                std::size_t k = 0;
+                while (k < side.size() && kDnpFiller.has(side[k])) ++k;
+                all = all && contains_run(words, slice(side, k, side.size()));
+            }
             if (all) return true;
         }
     }
@@ -1507,6 +1521,12 @@ std::optional<TracklistEntry> make_careful_intake_entry(std::string_view origina
         r.reasons = "not a song request";
     } else {
         r = careful_match(sources, original_text);
+        // The file chosen may be what the list forbids though the request
+        // does not say so ("How You Remind Me" when Nickelback may not play).
+        if (r.confidence != Confidence::none && !dnp.empty()) {
+            const LibraryTrack& t = r.candidates.front().candidate.track;
+            if (careful_dnp_blocks(dnp, t.artist + " - " + t.title)) return TracklistEntry::blocked(original);
+        }
     }
     TracklistEntry entry;
     if (r.confidence != Confidence::none) {

@@ -61,10 +61,10 @@ The tracks are fetched from the link and compared with everything on your hard d
 "Total Tracks" at the bottom right counts every row.
 
 Careful matching:
-Tick "🎯 Careful matching" (between "Hack List ⚡" and "🗑️ Clear Input") and every request is compared word for word with your files: title, artist and version. Each row then tells you how sure the match is:
+Tick "🎯 Careful matching" (next to "Hack List ⚡") and every request is compared word for word with your files: title, artist and version, whichever way round the client wrote them. Accents and other alphabets don't get in the way ("Beyonce" finds "Beyoncé", "Kino" finds "Кино"), and a remix, live or karaoke version is never taken for the original. Each row then tells you how sure the match is:
 • "✔ SURE" (green): title, artist and version all agree. Good to go.
 • "⚠️ CHECK" (amber): most likely the right song, but something differs, such as another version or no artist to compare. Give it a quick listen.
-• "✖ MISSING" (red): no file with this title on your drive.
+• "✖ MISSING" (red): nothing you would play for it, such as only another artist's song of the same name. The closest files still wait in the inspector.
 • "💬 NOT A SONG" (red): the line reads like a message ("Hi Alex!"), not a song request.
 Click a row and the inspector tells you why, under the match; every alternative shows [SURE], [CHECK] or [NONE] instead of a score.
 While it is on, the app also reads the tags of the files in your music folder (their artist and title), so badly named files are found too.

@@ -128,6 +128,8 @@ TEST(CarefulMatch, SplitsEitherOrder) {
                              {"“Respect” by Aretha Franklin", respect, sure},
                              {"12. Respect - Aretha Franklin", respect, sure},
                              {"- Respect (Aretha) for the first dance", respect, sure},
+                             {"Aretha Franklin: Respect", respect, sure},
+                             {"First dance: Respect - Aretha Franklin", respect, sure},
                              {"Respect", respect, sure},
                              // Another artist's song of the same name is not chosen.
                              {"Respect - Otis Redding", "", none},
@@ -351,6 +353,14 @@ TEST(CarefulIntake, DoNotPlayInFoldedWordsEitherOrder) {
     const DnpList dnp = dnp_keys_from_text("Los Del Rio - Macarena");
     EXPECT_FALSE(careful_dnp_blocks(dnp, "Dancing Queen - ABBA"));
     EXPECT_FALSE(careful_dnp_blocks(dnp, "Macarena - Other Band"));
+
+    // An artist the list forbids, whose song the request names by its title
+    // alone: the file chosen gives the artist away.
+    const DnpList no_rednex = dnp_keys_from_text("any Rednex\n");
+    const auto entry = make_careful_intake_entry("Cotton Eye Joe (for the barn dance)", folder.sources(), no_rednex);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type(), "dnp");
+    EXPECT_EQ(make_careful_intake_entry("Dancing Queen", folder.sources(), no_rednex)->type(), "track");
 }
 
 TEST(CarefulIntake, TheSameFileTwiceIsNoted) {
