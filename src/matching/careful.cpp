@@ -418,15 +418,44 @@ bool subset_of(const Words& a, const Words& b) {
     return true;
 }
 
+// The words run together, numbers spelled out: "One Republic" (read as
+// "1 republic") and "OneRepublic" are one name.
+std::string joined(const Words& w) {
+    static const std::array<std::string_view, 21> kNames = {
+        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+    std::string out;
+    for (const std::string& x : w) {
+        if (all_digits(x) && x.size() <= 2 && std::stoi(x) <= 20 && (x.size() == 1 || x[0] != '0')) out += kNames[std::size_t(std::stoi(x))];
+        else out += x;
+    }
+    return out;
+}
+
 bool artist_words_match(const Words& asked, const Words& file) {
     const Words a = artist_core(asked), f = artist_core(file);
     if (a.empty() || f.empty()) return false;
     if (subset_of(a, f)) return true;
+    // "OneRepublic" and "One Republic", "Ne-Yo" and "NeYo".
+    if (joined(a) == joined(f)) return true;
+    for (const Words& g : artist_groups(file))
+        if (g.size() > 1 && joined(g) == joined(a)) return true;
     // One of the names asked for is there: the others are featured guests.
     for (const Words& g : artist_groups(asked))
         if (subset_of(g, f)) return true;
     for (const Words& g : artist_groups(file))
         if (subset_of(g, a) && g.size() >= 1 && !(g.size() == 1 && g[0].size() < 3)) return true;
+    return false;
+}
+
+// Every name asked for is on the file (not only one of them).
+bool artist_fully_named(const Text& asked, const Artist& file, const Text& featured) {
+    Text all = file.words;
+    append(all, featured);
+    for (int form = 0; form < 2; ++form) {
+        const Words a = artist_core(form ? asked.latin : asked.words), f = artist_core(form ? all.latin : all.words);
+        if (subset_of(a, f) || (!a.empty() && joined(a) == joined(f))) return true;
+    }
     return false;
 }
 
@@ -638,6 +667,9 @@ struct Reading {
     // of words before the split. A title read from the whole line must run
     // across it ("Cake by the Ocean"); one on one side is the split's to read.
     std::size_t split_at = 0, split_at_latin = 0;
+    // Words after a bracketed name in the middle of the line, taken as the
+    // client's remark: "Marry You (Bruno Mars) for the entrance".
+    Words tail;
 };
 
 struct Request {
@@ -672,7 +704,7 @@ bool leading_filler(std::string_view w) {
 // Words that may follow a title: the client's own remarks.
 bool trailing_remark_start(std::string_view w) {
     static const WordSet kWords = {"for", "please", "pls", "plz", "during", "when", "while", "its", "thats", "thanks", "thank",
-                  "because", "since", "our", "my", "last", "after", "before", "maybe", "must", "definitely", "too",
+                  "because", "since", "our", "my", "last", "after", "before", "must", "definitely", "too",
                   "again", "mums", "dads", "song", "track", "tune", "version", "only", "yes", "ok", "okay"};
     return kWords.has(w);
 }
@@ -765,6 +797,16 @@ Request read_request(std::string_view line_text) {
     }
     r.main = text_of(outside);
     r.readings.push_back({side_of(outside), std::nullopt});
+    {
+        const std::vector<Piece> pieces = split_brackets(s);
+        if (pieces.size() >= 3 && !pieces[0].group && pieces[1].group) {
+            Reading before{side_of(pieces[0].text), std::nullopt};
+            for (std::size_t k = 2; k < pieces.size(); ++k)
+                if (!pieces[k].group) append(before.tail, fold_words(pieces[k].text));
+            if (!before.title.text.words.empty() && find_dash(pieces[0].text).first == std::string::npos)
+                r.readings.push_back(std::move(before));
+        }
+    }
     if (quoted) {
         std::string rest = quoted_rest;
         for (const Piece& p : split_brackets(quoted_rest)) (void)p;
@@ -854,6 +896,9 @@ struct Verdict {
     // The artist asked for and the file's are in different scripts, so a
     // difference may be only one of writing ("BTS" and "방탄소년단").
     bool artist_other_script = false;
+    // Only some of the artists asked for are on the file ("Old Town Road
+    // (Lil Nas X ft. Billy Ray Cyrus)" against Lil Nas X alone).
+    bool artist_partial = false;
     const Identity* identity = nullptr;
     Ask ask;
     int rank() const { return (title ? 1000 : 0) + version * 10 + int(artist); }
@@ -987,10 +1032,25 @@ Verdict judge(const Request& req, const Identity& id) {
                 // words after the title.
                 Words ask_words = extra;
                 for (const Side& g : req.groups) append(ask_words, g.text.words);
+                append(ask_words, reading.tail);
                 bool artist_asked = false, artist_found = around;
-                if (reading.artist) {
+                // "Mad World - the slow version": a side of nothing but
+                // version words and fillers names no artist.
+                const bool side_names_no_one =
+                    reading.artist && std::all_of(reading.artist->text.words.begin(), reading.artist->text.words.end(),
+                                                  [](const std::string& w) {
+                                                      return version_ask_word(w) || leading_filler(w) ||
+                                                             trailing_remark_start(w) || in(w, {"the", "slow", "fast", "one", "a"});
+                                                  });
+                if (reading.artist && side_names_no_one) {
+                    append(ask_words, reading.artist->text.words);
+                } else if (reading.artist && around && !artist_matches(reading.artist->text, id.artist, t.featured)) {
+                    // The artist stood by the title: the other side speaks of the version.
+                    append(ask_words, reading.artist->text.words);
+                } else if (reading.artist) {
                     artist_asked = true;
                     if (artist_matches(reading.artist->text, id.artist, t.featured)) {
+                        v.artist_partial = !artist_fully_named(reading.artist->text, id.artist, t.featured);
                         artist_found = true;
                         // "Queen live": words beside the name may ask for a version.
                         for (const std::string& w : reading.artist->text.words)
@@ -1018,6 +1078,7 @@ Verdict judge(const Request& req, const Identity& id) {
                     if (artist_matches(g.text, id.artist, t.featured)) {
                         artist_found = true;
                         artist_asked = true;
+                        v.artist_partial = v.artist_partial || !artist_fully_named(g.text, id.artist, t.featured);
                     } else if (!ask_of(g.text.words).words.empty()) {
                         // a version, not a name
                     } else if (!reading.artist) {
@@ -1080,7 +1141,7 @@ std::string version_note(const Verdict& v, const Version& fv) {
     }
 }
 
-void judge_candidate(Scored& s, int distinct_artists, const std::string& only_artist) {
+void judge_candidate(Scored& s, int distinct_artists, const std::string& only_artist, bool another_names_all) {
     const Verdict& v = s.verdict;
     const Identity& id = *v.identity;
     const bool version_ok = v.version >= 2;
@@ -1089,6 +1150,14 @@ void judge_candidate(Scored& s, int distinct_artists, const std::string& only_ar
     int score = 50;
     switch (v.artist) {
     case ArtistFit::matches:
+        if (v.artist_partial && another_names_all) {
+            // Another file names every artist asked for: this one may be
+            // the wrong recording.
+            title_part = "title and artist match · not all the artists asked for";
+            c = Confidence::check;
+            score = 75;
+            break;
+        }
         title_part = "title and artist match";
         c = version_ok ? Confidence::sure : Confidence::check;
         score = version_ok ? 100 : 70;
@@ -1376,10 +1445,13 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
             (s.verdict.artist == ArtistFit::not_asked || s.verdict.artist == ArtistFit::matches))
             ++artists[artist_key(*s.verdict.identity)];
     const int distinct = int(artists.size());
+    const bool names_all = std::any_of(scored.begin(), scored.end(), [](const Scored& x) {
+        return x.verdict.artist == ArtistFit::matches && !x.verdict.artist_partial;
+    });
     std::string only = distinct == 1 ? artists.begin()->first : std::string();
     for (Scored& s : scored) {
         if (s.verdict.identity->artist.known()) s.artist_copies = artists[artist_key(*s.verdict.identity)];
-        judge_candidate(s, distinct, only);
+        judge_candidate(s, distinct, only, names_all);
     }
     auto order = [&scored]() {
         std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
@@ -1404,7 +1476,7 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
             if (!looked.insert(s.record).second) continue;
             if (!exists(std::string(sources.database.view(s.record).path))) {
                 s.exists = false;
-                judge_candidate(s, distinct, only);
+                judge_candidate(s, distinct, only, names_all);
                 again = true;
             }
         }

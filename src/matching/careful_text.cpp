@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace djv {
@@ -44,6 +45,37 @@ void restore_final_g(std::string& word) {
     if (word.size() >= 5 && word.compare(word.size() - 2, 2, "in") == 0) word += 'g';
 }
 
+// Writes a word as its plain form: number words as digits ("Seven Rings"
+// and "7 Rings"), and the spellings of speech ("Wanna", "Gonna", "U", "Ur")
+// as what they stand for, so both ways of writing a title meet.
+void spoken_forms(std::string& word, Words& out) {
+    static const std::array<std::pair<std::string_view, std::string_view>, 21> kNumbers = {{
+        {"zero", "0"}, {"one", "1"}, {"two", "2"}, {"three", "3"}, {"four", "4"}, {"five", "5"}, {"six", "6"},
+        {"seven", "7"}, {"eight", "8"}, {"nine", "9"}, {"ten", "10"}, {"eleven", "11"}, {"twelve", "12"},
+        {"thirteen", "13"}, {"fourteen", "14"}, {"fifteen", "15"}, {"sixteen", "16"}, {"seventeen", "17"},
+        {"eighteen", "18"}, {"nineteen", "19"}, {"twenty", "20"}}};
+    for (const auto& [name, digits] : kNumbers)
+        if (word == name) {
+            out.emplace_back(digits);
+            return;
+        }
+    static const std::array<std::pair<std::string_view, std::string_view>, 8> kSpoken = {{
+        {"wanna", "want to"}, {"gonna", "going to"}, {"gotta", "got to"}, {"u", "you"}, {"ur", "your"},
+        {"luv", "love"}, {"tha", "the"}, {"ya", "you"}}};
+    for (const auto& [spoken, plain] : kSpoken)
+        if (word == spoken) {
+            const std::size_t space = plain.find(' ');
+            if (space == std::string_view::npos) {
+                out.emplace_back(plain);
+            } else {
+                out.emplace_back(plain.substr(0, space));
+                out.emplace_back(plain.substr(space + 1));
+            }
+            return;
+        }
+    out.push_back(std::move(word));
+}
+
 // Splits code points (already folded) into words.
 Words tokenize(const std::u32string& s) {
     Words words;
@@ -64,7 +96,7 @@ Words tokenize(const std::u32string& s) {
                 word.erase(0, digits);
             }
             restore_final_g(word);
-            words.push_back(std::move(word));
+            spoken_forms(word, words);
         }
         word.clear();
         word_chars = 0;

@@ -80,6 +80,10 @@ TEST(FoldWords, CaseAccentsPunctuationAndScripts) {
         {"P!nk - HOT TO GO!", "pink hot to go"},
         {"9PM (Till I Come)", "9 pm till i come"},
         {"128bpm 8A", "128bpm 8a"},
+        // Numbers and the spellings of speech meet their plain forms.
+        {"Seven Rings", "7 rings"},
+        {"Girls Just Wanna Have Fun", "girls just want to have fun"},
+        {"Since U Been Gone", "since you been gone"},
         {"L-O-V-E", "love"},
         {"Earth, Wind & Fire", "earth wind and fire"},
         {"Mr. Brightside", "mr brightside"},
@@ -184,6 +188,36 @@ TEST(CarefulMatch, Versions) {
     EXPECT_NE(live.reasons.find("live version not asked for"), std::string::npos) << live.reasons;
 }
 
+TEST(CarefulMatch, WrittenOtherwise) {
+    MusicFolder folder({"Crates/Ariana Grande - 7 rings.mp3", "Crates/OneRepublic - Counting Stars.mp3",
+                        "Crates/Ne-Yo - So Sick.mp3", "Crates/Cyndi Lauper - Girls Just Want to Have Fun.mp3",
+                        "Crates/Spin Doctors - Two Princes.mp3"});
+    expect_cases(folder, {
+                             {"seven rings - ariana grande", "Crates/Ariana Grande - 7 rings.mp3", sure},
+                             {"2 princes - spin doctors", "Crates/Spin Doctors - Two Princes.mp3", sure},
+                             {"Counting Stars by One Republic", "Crates/OneRepublic - Counting Stars.mp3", sure},
+                             {"So Sick - NeYo", "Crates/Ne-Yo - So Sick.mp3", sure},
+                             {"girls just wanna have fun by cyndi lauper",
+                              "Crates/Cyndi Lauper - Girls Just Want to Have Fun.mp3", sure},
+                         });
+}
+
+TEST(CarefulMatch, RemarksAroundTheSong) {
+    MusicFolder folder({"Crates/Neil Diamond - Sweet Caroline.mp3", "Crates/Blondie - Call Me.mp3",
+                        "Dinner/Gary Jules - Mad World.mp3", "Crates/Maroon 5 - Sugar.mp3",
+                        "Pool/Maroon 5 - Sugar (Radio Edit) 120bpm 11B.mp3"});
+    expect_cases(folder, {
+                             // A bracketed name, then the client's remark.
+                             {"sweet caroline (neil diamond) everyone has to sing", "Crates/Neil Diamond - Sweet Caroline.mp3", sure},
+                             // "Maybe" may be the rest of a title: "Call Me Maybe" is another song.
+                             {"call me maybe", "", none},
+                             // A side that only speaks of the version names no artist.
+                             {"mad world - the slow version", "Dinner/Gary Jules - Mad World.mp3", check},
+                             // The artist beside the title, the version on the other side.
+                             {"sugar maroon 5 - radio edit", "Pool/Maroon 5 - Sugar (Radio Edit) 120bpm 11B.mp3", sure},
+                         });
+}
+
 TEST(CarefulMatch, FeaturedArtistsAreOptional) {
     MusicFolder folder({"Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3",
                         "Crates/Simon & Garfunkel - Mrs. Robinson.mp3", "Crates/Lady Gaga - Shallow.mp3",
@@ -196,6 +230,11 @@ TEST(CarefulMatch, FeaturedArtistsAreOptional) {
                              {"Con Altura - Rosalia x J Balvin", "Crates/Rosalía & J Balvin - Con Altura.mp3", sure},
                              {"Feels - Pharrell", "Crates/Calvin Harris - Feels (ft. Pharrell).mp3", sure},
                          });
+    // Unless another file names every artist asked for: then a look.
+    MusicFolder road({"Crates/Lil Nas X - Old Town Road.mp3",
+                      "Crates/Lil Nas X feat. Billy Ray Cyrus - Old Town Road (Remix).mp3"});
+    const CarefulResult r = careful_match(road.sources(), "old town road (lil nas x ft. billy ray cyrus)");
+    EXPECT_EQ(r.confidence, Confidence::check) << r.reasons;
 }
 
 TEST(CarefulMatch, FoldedTextAndOtherScripts) {
