@@ -6,15 +6,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QPointer>
 #include <QWidget>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
 
@@ -210,6 +211,23 @@ void close_later(QMainWindow* main_window) {
 }
 
 }  // namespace
+
+bool DJVantorel::run_with_cancel(const std::function<void()>& work, std::atomic<bool>& stop,
+                                 const std::function<void()>& tick, const std::function<bool()>& may_close) {
+    const QMetaObject::Connection cancel =
+        QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [this, &stop, &tick]() {
+            stop = true;
+            btn_cancel_work->setEnabled(false);
+            if (tick) tick();
+        });
+    btn_cancel_work->setEnabled(true);
+    btn_cancel_work->show();
+    const bool closing = run_while_painting(work, tick, [&stop]() { stop = true; }, may_close, btn_cancel_work);
+    QObject::disconnect(cancel);
+    btn_cancel_work->hide();
+    btn_cancel_work->setEnabled(true);
+    return closing;
+}
 
 bool DJVantorel::run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                                     const std::function<void()>& on_close, const std::function<bool()>& may_close,

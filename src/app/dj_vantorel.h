@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -246,6 +247,11 @@ public:
     // closes once the command has returned. Not nested: the work shows no
     // dialog and starts no other busy stretch.
     bool while_busy(const std::function<void()>& work, const std::function<void()>& on_close = {});
+    // run_while_painting with "Cancel" shown beside the status label: Cancel,
+    // or a close of the window that `may_close` allows, sets `stop`, which
+    // the work watches. The result is run_while_painting's.
+    bool run_with_cancel(const std::function<void()>& work, std::atomic<bool>& stop,
+                         const std::function<void()>& tick = {}, const std::function<bool()>& may_close = {});
     // True once the DJ has asked to close the window during a request:
     // commands that go through several lines stop there.
     bool closing() const { return closing_; }

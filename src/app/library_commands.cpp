@@ -69,27 +69,17 @@ bool DJVantorel::read_tags_for_careful_matching() {
         const auto show_progress = [&]() {
             lbl_db_status->setText(QStringLiteral("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
         };
-        const QMetaObject::Connection cancel =
-            QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
-                stop = true;
-                btn_cancel_work->setEnabled(false);
-            });
-        btn_cancel_work->setEnabled(true);
-        btn_cancel_work->show();
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
         process_pending_events();
-        closing = run_while_painting(
+        closing = run_with_cancel(
             [&]() {
                 found = read_tags_for_paths(paths, &cache, [&](std::size_t n, std::size_t) {
                     done = n;
                     return !stop.load();
                 });
             },
-            show_progress, [&stop]() { stop = true; }, {}, btn_cancel_work);
-        QObject::disconnect(cancel);
-        btn_cancel_work->hide();
-        btn_cancel_work->setEnabled(true);
+            stop, show_progress);
     }
     // What was read is kept, cancelled or not; the rest is read next time.
     for (auto& [k, file_tags] : found) {

@@ -84,18 +84,7 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     const auto [old_status, old_colour] = status();
     set_status(QStringLiteral("Reading PDF..."), QString::fromLatin1(kStatusWorking));
     // "Cancel" beside the status stops the tool; so does closing the window.
-    const QMetaObject::Connection cancel =
-        QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
-            stop = true;
-            btn_cancel_work->setEnabled(false);
-        });
-    btn_cancel_work->setEnabled(true);
-    btn_cancel_work->show();
-    const bool closing = run_while_painting([&]() { run = platform_.processes->run(program, args, limits); }, {},
-                                            [&]() { stop = true; }, {}, btn_cancel_work);
-    QObject::disconnect(cancel);
-    btn_cancel_work->hide();
-    btn_cancel_work->setEnabled(true);
+    const bool closing = run_with_cancel([&]() { run = platform_.processes->run(program, args, limits); }, stop);
     set_status(old_status, old_colour);
     // Stopped by the DJ: nothing was read, and nothing needs saying.
     if (closing || run.cut == RunCut::stopped) return;

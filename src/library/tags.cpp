@@ -253,17 +253,9 @@ public:
         pos_ += static_cast<std::size_t>(width);
         return v;
     }
-    std::string_view text() {
-        const std::uint64_t n = number(4);
-        if (!ok_ || left() < n) {
-            fail();
-            return {};
-        }
-        const std::string_view s = bytes_.substr(pos_, n);
-        pos_ += n;
-        return s;
-    }
-    std::string_view raw(std::size_t n) {
+    // A text after its length.
+    std::string_view text() { return raw(number(4)); }
+    std::string_view raw(std::uint64_t n) {
         if (!ok_ || left() < n) {
             fail();
             return {};

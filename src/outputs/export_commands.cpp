@@ -114,18 +114,10 @@ void DJVantorel::export_audio_files_for_drive() {
                                       : QStringLiteral("Copying %1 of %2 files...");
             lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
-        const QMetaObject::Connection cancel =
-            QObject::connect(btn_cancel_work, &QPushButton::clicked, btn_cancel_work, [&]() {
-                stop = true;
-                btn_cancel_work->setEnabled(false);
-                show_progress();
-            });
-        btn_cancel_work->setEnabled(true);
-        btn_cancel_work->show();
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
         process_pending_events();
-        closing = run_while_painting(
+        closing = run_with_cancel(
             [&]() {
                 result = copy_audio_files(
                     plan.copies, folder,
@@ -135,15 +127,11 @@ void DJVantorel::export_audio_files_for_drive() {
                     },
                     &stop);
             },
-            show_progress, [&stop]() { stop = true; },
+            stop, show_progress,
             [this]() {
                 return platform_.dialogs->ask_yes_no(QStringLiteral("Still Copying"),
                                                      QStringLiteral("Audio files are still being copied. Stop copying and quit?"));
-            },
-            btn_cancel_work);
-        QObject::disconnect(cancel);
-        btn_cancel_work->hide();
-        btn_cancel_work->setEnabled(true);
+            });
     }
     set_status(old_status, old_colour);
     // The DJ is leaving: what was copied stays, and the window closes
