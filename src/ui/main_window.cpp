@@ -105,7 +105,10 @@ private:
         const QMargins m = grid_->contentsMargins();
         const int needed = hack_->sizeHint().width() + box_->sizeHint().width() + clear_->sizeHint().width() +
                            2 * grid_->horizontalSpacing() + m.left() + m.right();
-        const bool one_row = !fit_->compact() && holder_->width() >= needed;
+        // Before the first layout the holder has no width yet: the full
+        // layout (measured once, from its first pass) has the one row.
+        const bool laid_out = holder_->isVisible() && holder_->width() > 0;
+        const bool one_row = !fit_->compact() && (!laid_out || holder_->width() >= needed);
         if (arranged_ && one_row == one_row_) return;
         arranged_ = true;
         one_row_ = one_row;

@@ -107,6 +107,9 @@ const char* const kRequests =
     "Crazy in Love - Beyonce\nCrazy in Love - Beyonce (live)\nBlinding Lights\nHi Alex!\nCrazy Love\nHalo\nMacarena\n";
 
 TEST_F(CarefulMatching, TheBoxSitsWithHackListAndClearInputAndStartsOff) {
+    // The start-up size fix-up runs first, so that it cannot undo the sizes
+    // given here.
+    QTest::qWait(300);
     for (const QSize size : {QSize(1600, 1000), QSize(1366, 768)}) {
         SCOPED_TRACE(size.width());
         window->setWindowState(Qt::WindowNoState);
@@ -128,6 +131,7 @@ TEST_F(CarefulMatching, TheBoxSitsWithHackListAndClearInputAndStartsOff) {
         EXPECT_EQ(box->parentWidget(), hack->parentWidget());
         EXPECT_EQ(box->parentWidget(), clear->parentWidget());
         const QRect h = hack->geometry(), b = box->geometry(), c = clear->geometry();
+
         if (size.width() >= 1600) {
             EXPECT_LT(h.right(), b.left());
             EXPECT_LT(b.right(), c.left());
