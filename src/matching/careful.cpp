@@ -100,12 +100,15 @@ struct Text {
     bool empty() const { return words.empty() && latin.empty(); }
 };
 
-Text text_of(std::string_view s) {
+// The skeletons are made for text in other letters than plain ASCII, and
+// for a request's text (`skeletons`), which meets such names.
+Text text_of(std::string_view s, bool skeletons = false) {
     Text t;
     t.words = fold_words(s);
     t.non_ascii = has_non_ascii(s);
     t.latin = t.non_ascii ? latin_words(s) : t.words;
-    for (const std::string& w : t.latin) t.skel.push_back(skeleton(w));
+    if (t.non_ascii || skeletons)
+        for (const std::string& w : t.latin) t.skel.push_back(skeleton(w));
     return t;
 }
 
@@ -630,9 +633,11 @@ std::vector<Identity> identities_of(const TrackView& v, const FileTags* tags) {
         ids.push_back(std::move(id));
     }
     const std::string title = decoded(v.title);
-    if (!title.empty()) {
-        std::string artist = decoded(v.artist);
-        if (all_digits(trim(artist))) artist.clear();
+    std::string artist = decoded(v.artist);
+    if (all_digits(trim(artist)) || artist == "Unknown") artist.clear();
+    // A folder scan's record is its name split as above: nothing new.
+    const bool as_named = !ids.empty() && trim(title) == named.title && (artist.empty() || trim(artist) == named.artist);
+    if (!title.empty() && !as_named) {
         Identity id;
         id.title = parse_title(title);
         id.artist.text = artist;
@@ -761,7 +766,7 @@ std::pair<std::size_t, std::size_t> find_by(std::string_view s) {
 Side side_of(std::string_view raw) {
     Side s;
     s.raw = trim(raw);
-    s.text = text_of(s.raw);
+    s.text = text_of(s.raw, /*skeletons=*/true);
     return s;
 }
 
@@ -1341,7 +1346,7 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     // thousands of one-word titles).
     std::vector<std::uint32_t> exact, hits;
     std::vector<std::pair<std::size_t, std::uint32_t>> partial;  // (run length, record)
-    constexpr std::size_t kLongestTitle = 24, kMostLooks = 400;
+    constexpr std::size_t kLongestTitle = 24, kMostLooks = 120;
     auto look_up = [&](const Words& w) {
         const std::size_t n = std::min(w.size(), std::size_t(48));
         for (std::size_t i = 0; i < n; ++i)
@@ -1530,6 +1535,9 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
         return result;
     }
     result.reasons = result.candidates.empty() ? "no file with this title" : result.candidates.front().reasons;
+    // Files of the same title stay as the alternatives; when there are
+    // none, the defined ranking's finds do.
+    if (!result.candidates.empty()) return result;
     for (const Candidate& c : get_matches(sources.database, request_line)) {
         if (result.candidates.size() >= std::size_t(kMaxCandidates)) break;
         bool dup = false;
