@@ -143,6 +143,10 @@ public:
     // through the tag cache, with the count in the status label and Cancel
     // beside it. False when the DJ closed the window meanwhile.
     bool read_tags_for_careful_matching();
+    // Brings careful matching's index up to date with the library beside
+    // the window (a million records take seconds). False when the DJ
+    // closed the window meanwhile.
+    bool prepare_careful_index();
     // Matches every entry that intake matched (or left missing) again from
     // its request, the way now chosen, in its place in the list. Entries
     // linked by hand or auto-linked and blocked ones stay as they are, and

@@ -54,7 +54,7 @@ void DJVantorel::set_careful_matching(bool on) {
     settings[kCarefulMatching] = on;
     // A failed save has told the DJ; the choice still holds for this session.
     save_settings();
-    if (on && !read_tags_for_careful_matching()) return;
+    if (on && (!read_tags_for_careful_matching() || !prepare_careful_index())) return;
     rematch_automatic_entries();
 }
 

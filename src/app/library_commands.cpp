@@ -34,7 +34,7 @@ void DJVantorel::scan_music_folder() {
         count = scan_folder_into(folder.toStdString(), sink, &audio_files);
         for (std::size_t i = before; i < database.size(); ++i) scanned_records.push_back(i);
     }
-    if (careful_matching && !read_tags_for_careful_matching()) return;
+    if (careful_matching && (!read_tags_for_careful_matching() || !prepare_careful_index())) return;
 
     if (audio_files == 0) {
         set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
@@ -124,6 +124,21 @@ void DJVantorel::load_local_databases() {
     } else {
         set_status(QStringLiteral("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }
+    if (careful_matching) prepare_careful_index();
+}
+
+bool DJVantorel::prepare_careful_index() {
+    if (careful_index.size() >= database.size()) return true;
+    const auto [old_status, old_colour] = status();
+    set_status(QStringLiteral("Preparing careful matching..."), QString::fromLatin1(kStatusWorking));
+    bool closing = false;
+    {
+        BusyCursor busy(Qt::BusyCursor);
+        process_pending_events();
+        closing = run_while_painting([this]() { careful_index.update(database, &tags); }, {});
+    }
+    set_status(old_status, old_colour);
+    return !closing;
 }
 
 }  // namespace djv
