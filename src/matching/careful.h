@@ -80,7 +80,7 @@ struct CarefulSources {
 };
 
 struct CarefulCandidate {
-    Candidate candidate;  // match_score: 100 sure, 60 to 90 check, at most 50 none
+    Candidate candidate;  // match_score: 100 sure, 55 to 85 check, at most 50 none
     Confidence confidence = Confidence::none;
     std::string reasons;
     // Candidate object as stored in possible_matches, with its confidence
