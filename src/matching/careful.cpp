@@ -674,7 +674,7 @@ struct Reading {
     std::size_t split_at = 0, split_at_latin = 0;
     // Words after a bracketed name in the middle of the line, taken as the
     // client's remark: "Marry You (Bruno Mars) for the entrance".
-    Words tail;
+    Words tail = {};
 };
 
 struct Request {
@@ -1146,7 +1146,7 @@ std::string version_note(const Verdict& v, const Version& fv) {
     }
 }
 
-void judge_candidate(Scored& s, int distinct_artists, const std::string& only_artist, bool another_names_all) {
+void judge_candidate(Scored& s, int distinct_artists, bool another_names_all) {
     const Verdict& v = s.verdict;
     const Identity& id = *v.identity;
     const bool version_ok = v.version >= 2;
@@ -1204,7 +1204,6 @@ void judge_candidate(Scored& s, int distinct_artists, const std::string& only_ar
         score = v.single_word_title ? 50 : 70;
         break;
     }
-    (void)only_artist;
     if (c == Confidence::sure && v.version == 1) c = Confidence::check;
     if (!version_ok && c == Confidence::sure) c = Confidence::check;
     if (c != Confidence::none && v.version < 2) score = std::min(score, 65);
@@ -1453,10 +1452,9 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     const bool names_all = std::any_of(scored.begin(), scored.end(), [](const Scored& x) {
         return x.verdict.artist == ArtistFit::matches && !x.verdict.artist_partial;
     });
-    std::string only = distinct == 1 ? artists.begin()->first : std::string();
     for (Scored& s : scored) {
         if (s.verdict.identity->artist.known()) s.artist_copies = artists[artist_key(*s.verdict.identity)];
-        judge_candidate(s, distinct, only, names_all);
+        judge_candidate(s, distinct, names_all);
     }
     auto order = [&scored]() {
         std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
@@ -1481,7 +1479,7 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
             if (!looked.insert(s.record).second) continue;
             if (!exists(std::string(sources.database.view(s.record).path))) {
                 s.exists = false;
-                judge_candidate(s, distinct, only, names_all);
+                judge_candidate(s, distinct, names_all);
                 again = true;
             }
         }
@@ -1590,11 +1588,9 @@ std::optional<TracklistEntry> make_careful_intake_entry(std::string_view origina
     const std::string original(original_text);
     const std::string target_text = strip_numbering_prefix(unicode_lower(original_text));
     const std::string target_key = clean_search_key(target_text);
-    if (target_key.size() >= 2 && !dnp.empty()) {
-        bool blocked = is_dnp(dnp, target_key);
-        for (const std::string& key : two_sided_keys(target_text)) blocked = blocked || is_dnp(dnp, key);
-        if (blocked || careful_dnp_blocks(dnp, original_text)) return TracklistEntry::blocked(original);
-    }
+    if (target_key.size() >= 2 &&
+        (blocked_by_dnp(dnp, target_text, target_key) || careful_dnp_blocks(dnp, original_text)))
+        return TracklistEntry::blocked(original);
     CarefulResult r;
     if (target_key.size() < 2 && fold_words(original_text).empty()) {
         r.not_a_request = true;

@@ -146,17 +146,6 @@ std::u32string ascii_lower32(std::string_view text) {
     return out;
 }
 
-std::u32string to_u32(const icu::UnicodeString& u) {
-    std::u32string out;
-    out.reserve(std::size_t(u.length()));
-    for (int32_t i = 0; i < u.length();) {
-        const UChar32 c = u.char32At(i);
-        out += char32_t(c);
-        i += U16_LENGTH(c);
-    }
-    return out;
-}
-
 // Case folded, decomposed, without combining marks.
 std::u32string fold_code_points(std::string_view text) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));

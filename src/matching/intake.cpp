@@ -80,6 +80,14 @@ DnpList dnp_keys_from_text(std::string_view box_text) {
     return dnp;
 }
 
+bool blocked_by_dnp(const DnpList& dnp, const std::string& target_text, const std::string& target_key) {
+    if (dnp.empty()) return false;
+    if (is_dnp(dnp, target_key)) return true;
+    for (const std::string& key : two_sided_keys(target_text))
+        if (is_dnp(dnp, key)) return true;
+    return false;
+}
+
 std::optional<TracklistEntry> make_intake_entry(std::string_view original_text, const Library& database,
                                                 const DnpList& dnp) {
     if (trim_unicode_space(original_text).empty()) return std::nullopt;
@@ -89,11 +97,7 @@ std::optional<TracklistEntry> make_intake_entry(std::string_view original_text, 
     // Too short to mean anything: kept as a request to fill by hand, and not
     // held against the do-not-play list (an empty key lies inside every key).
     if (target_key.size() < 2) return TracklistEntry::unmatched(original);
-    if (!dnp.empty()) {
-        if (is_dnp(dnp, target_key)) return TracklistEntry::blocked(original);
-        for (const std::string& key : two_sided_keys(target_text))
-            if (is_dnp(dnp, key)) return TracklistEntry::blocked(original);
-    }
+    if (blocked_by_dnp(dnp, target_text, target_key)) return TracklistEntry::blocked(original);
     const std::vector<Candidate> candidates = get_matches(database, original_text);
     if (candidates.empty()) return TracklistEntry::unmatched(original);
     return TracklistEntry::matched(original, candidates);

@@ -41,6 +41,12 @@ bool is_dnp(const DnpList& dnp, std::string_view search_key);
 // list numbering first.
 std::vector<std::string> two_sided_keys(std::string_view text);
 
+// The defined do-not-play test of a request: its key, or the key of either
+// order of its two sides, against every registered key. `target_text` is
+// the request lower-cased without its numbering, `target_key` its key (of
+// 2 characters or more: an empty key lies inside every key).
+bool blocked_by_dnp(const DnpList& dnp, const std::string& target_text, const std::string& target_key);
+
 // The lines of the do-not-play box that register, in line order.
 DnpList dnp_keys_from_text(std::string_view box_text);
 
