@@ -13,7 +13,7 @@
 
 #include "library/folder_scan.h"
 #include "matching/ranking.h"
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include "bench_names.h"
 

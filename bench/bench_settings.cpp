@@ -2,7 +2,7 @@
 // reading that every start of the program does, and the writing that every
 // change in the sources editor does.
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 
 #include <benchmark/benchmark.h>
 

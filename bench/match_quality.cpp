@@ -19,7 +19,7 @@
 #include "library/folder_scan.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <nlohmann/json.hpp>
 

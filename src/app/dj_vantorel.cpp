@@ -1,6 +1,6 @@
 #include "app/dj_vantorel.h"
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 
 #include "ui/theme.h"
 

@@ -3,8 +3,8 @@
 // do-not-play keys, the settings and the window's widgets, and has one
 // method per command under the command's own name.
 
-#include "app/core/endpoints.h"
-#include "app/core/records.h"
+#include "base/endpoints.h"
+#include "base/records.h"
 #include "library/library_sink.h"
 #include "matching/careful.h"
 #include "matching/intake.h"

@@ -1,12 +1,12 @@
 // Request intake and the do-not-play list.
 
 #include "app/command_feedback.h"
-#include "app/core/settings.h"
-#include "app/core/tracklist_view.h"
+#include "base/settings.h"
+#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>

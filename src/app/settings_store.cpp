@@ -1,7 +1,7 @@
 #include "app/dj_vantorel.h"
 
-#include "app/core/file_write.h"
-#include "app/core/settings.h"
+#include "base/file_write.h"
+#include "base/settings.h"
 
 #include <QDateTime>
 #include <QFile>

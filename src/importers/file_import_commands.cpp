@@ -1,11 +1,11 @@
 // Request files: CSV exports and client PDFs.
 
 #include "app/command_feedback.h"
-#include "app/core/file_read.h"
+#include "base/file_read.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
-#include "importers/core/utf8.h"
+#include "base/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "importers/core/http_failure.h"
 #include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
-#include "importers/core/utf8.h"
+#include "base/utf8.h"
 #include "importers/core/web_page.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "library/clean_mac_path.h"
 
-#include "library/html_decode.h"
+#include "base/html_decode.h"
 
 namespace djv {
 namespace {

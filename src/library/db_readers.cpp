@@ -1,8 +1,9 @@
 #include "library/db_readers.h"
 
 #include "library/clean_mac_path.h"
-#include "library/html_decode.h"
-#include "matching/search_key.h"
+#include "base/html_decode.h"
+#include "base/search_key.h"
+#include "base/utf8.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -323,71 +324,7 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
 
 namespace {
 
-// True when none of the 8 bytes at p has its high bit set.
-inline bool ascii8(const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return (w & 0x8080808080808080ull) == 0;
-}
-
-// Appends the bytes of `bytes` that form valid UTF-8 to `out`. Without
-// `at_end`, a sequence cut off by the end of `bytes` that is valid so far is
-// left for the next piece: gives how many bytes were taken.
-std::size_t append_valid_utf8(std::string& out, std::string_view bytes, bool at_end) {
-    const std::size_t n = bytes.size();
-    const char* data = bytes.data();
-    std::size_t i = 0;
-    while (i < n) {
-        // Copy the whole ASCII run at once: the common case.
-        std::size_t j = i;
-        while (j + 8 <= n && ascii8(data + j)) j += 8;
-        while (j < n && static_cast<unsigned char>(data[j]) < 0x80) ++j;
-        if (j > i) {
-            out.append(data + i, j - i);
-            i = j;
-            if (i == n) break;
-        }
-        const auto b = static_cast<unsigned char>(data[i]);
-        std::size_t len = 0;
-        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) len = 2;
-        else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        }
-        if (len == 0) {
-            ++i;
-            continue;
-        }
-        // Take the sequence if complete; otherwise drop the bytes that began
-        // it (its maximal valid prefix) and go on after them.
-        std::size_t k = 1;
-        while (k < len && i + k < n) {
-            const auto c = static_cast<unsigned char>(data[i + k]);
-            const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-            if (c < l || c > h) break;
-            ++k;
-        }
-        if (k < len && i + k == n && !at_end) return i;  // the rest comes with the next piece
-        if (k == len) out.append(data + i, len);
-        i += k;
-    }
-    return n;
-}
-
 }  // namespace
-
-std::string vdj_drop_invalid_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    append_valid_utf8(out, bytes, true);
-    return out;
-}
 
 std::optional<std::string> vdj_tempo_text(std::string_view text) {
     auto is_space = [](char c) {

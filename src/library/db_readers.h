@@ -45,9 +45,6 @@ DatabaseLocations database_locations(const std::string& home);
 // switching to exponent form outside 1e-4 .. 1e16 ("1e+16", "1e-05").
 std::string lexicon_float_text(double value);
 
-// The bytes that form valid UTF-8, in order; every other byte is dropped.
-std::string vdj_drop_invalid_utf8(std::string_view bytes);
-
 // A VirtualDJ tempo attribute as the record's tempo: the decimal number read
 // from it (a value between 0 and 5 being a beat period in seconds), rounded
 // to the nearest whole number, halves to even. nullopt when the text is no

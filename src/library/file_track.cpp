@@ -1,6 +1,6 @@
 #include "library/folder_scan.h"
 
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <array>
 

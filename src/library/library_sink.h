@@ -3,7 +3,7 @@
 // set of paths already in it (shared by every reader, so no path enters twice).
 
 #include "matching/ranking.h"
-#include "matching/text_store.h"
+#include "library/text_store.h"
 
 #include <cstdint>
 #include <functional>

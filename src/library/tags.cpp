@@ -1,8 +1,8 @@
 #include "library/tags.h"
 
-#include "app/core/file_read.h"
-#include "app/core/file_write.h"
-#include "matching/search_key.h"
+#include "base/file_read.h"
+#include "base/file_write.h"
+#include "base/search_key.h"
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>

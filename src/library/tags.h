@@ -3,7 +3,7 @@
 // with TagLib, and a cache of them on disk so that a library scanned before
 // is not opened file by file again.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <cstddef>
 #include <cstdint>

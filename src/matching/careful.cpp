@@ -1,7 +1,7 @@
 #include "matching/careful.h"
 
-#include "library/html_decode.h"
-#include "matching/search_key.h"
+#include "base/html_decode.h"
+#include "base/search_key.h"
 
 #include <algorithm>
 #include <array>

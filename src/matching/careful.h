@@ -5,7 +5,7 @@
 // folded text. Each request gets a chosen file or none, a confidence, and
 // the reasons in one short line.
 
-#include "app/core/records.h"
+#include "base/records.h"
 #include "matching/careful_text.h"
 #include "matching/intake.h"
 #include "matching/ranking.h"

@@ -1,6 +1,6 @@
 #include "matching/intake.h"
 
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // Request intake and the do-not-play list, as pure functions over the library
 // and the registered keys. The application's commands wrap these.
 
-#include "app/core/records.h"
+#include "base/records.h"
 #include "matching/ranking.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "matching/ranking.h"
 
-#include "matching/search_key.h"
-#include "matching/text_store.h"
+#include "base/search_key.h"
+#include "library/text_store.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // or is contained in the request's key (score 100), or that hold enough of
 // its words (word overlap, at most 99), best first, at most 20.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/audio_copy.h"
-#include "app/core/file_write.h"
+#include "base/file_write.h"
 #include "outputs/core/m3u.h"
 
 #include <QApplication>

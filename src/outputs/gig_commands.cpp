@@ -1,8 +1,8 @@
 // Saving and loading the working tracklist as a gig archive.
 
 #include "app/dj_vantorel.h"
-#include "app/core/file_read.h"
-#include "app/core/file_write.h"
+#include "base/file_read.h"
+#include "base/file_write.h"
 #include "outputs/core/gig_archive.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The tools around the tracklist: auto-link from Downloads, online search,
 // preview, reveal and the setlist for socials.
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/auto_link.h"
 #include "outputs/core/online_search.h"

@@ -3,7 +3,7 @@
 // interface with one real implementation; tests script only what a person
 // does (answering dialogs, picking files).
 
-#include "app/core/bounded_run.h"
+#include "base/bounded_run.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "platform/platform.h"
 
-#include "app/core/file_read.h"
+#include "base/file_read.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,9 +2,9 @@
 // application token that reads playlists, and the DJ's sign-in that makes
 // them.
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
-#include "matching/search_key.h"
+#include "base/search_key.h"
 #include "spotify/core/spotify_api.h"
 #include "spotify/spotify_requests.h"
 

@@ -2,7 +2,7 @@
 // new playlist in the DJ's own Spotify account.
 
 #include "app/command_feedback.h"
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
 #include "spotify/core/spotify_api.h"

@@ -1,7 +1,7 @@
 #include "spotify/spotify_requests.h"
 
 #include "app/command_feedback.h"
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "importers/core/http_failure.h"
 #include "spotify/core/spotify_api.h"

@@ -1,7 +1,7 @@
 // Editing the tracklist from the table: context menu, keyboard selection,
 // copy, delete, clear, and linking a file by hand.
 
-#include "app/core/tracklist_view.h"
+#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/setlist.h"
 #include "ui/tracklist_model.h"

@@ -1,6 +1,6 @@
 // The main window: top bar, three columns, bottom bar.
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "ui/elided_label.h"
 #include "ui/theme.h"

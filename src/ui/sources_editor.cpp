@@ -1,6 +1,6 @@
 #include "ui/sources_editor.h"
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/online_search.h"
 #include "ui/theme.h"

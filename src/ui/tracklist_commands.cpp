@@ -1,6 +1,6 @@
 // The tracklist table and the inspector: redraw, selection, alternatives.
 
-#include "app/core/tracklist_view.h"
+#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
 #include "matching/careful.h"
 #include "ui/theme.h"

@@ -3,7 +3,7 @@
 // working tracklist stays the single source; a redraw replaces every row in
 // one model reset.
 
-#include "app/core/tracklist_view.h"
+#include "outputs/core/tracklist_view.h"
 
 #include <QAbstractTableModel>
 #include <QString>

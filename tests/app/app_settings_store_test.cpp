@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
 

@@ -2,8 +2,8 @@
 
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
-#include "importers/core/utf8.h"
-#include "matching/search_key.h"
+#include "base/utf8.h"
+#include "base/search_key.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "support/temp_dir.h"
+#include "base/utf8.h"
 #include "library/db_readers.h"
 
 #include <gtest/gtest.h>
@@ -257,7 +258,7 @@ struct Utf8Case {
 class DropInvalidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(DropInvalidUtf8, KeepsOnlyValidSequences) {
-    EXPECT_EQ(vdj_drop_invalid_utf8(GetParam().in), GetParam().out);
+    EXPECT_EQ(drop_invalid_utf8(GetParam().in), GetParam().out);
 }
 
 // Expected values are Python's bytes.decode("utf-8", "ignore").

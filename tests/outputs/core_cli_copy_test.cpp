@@ -1,7 +1,7 @@
 // djvantorel-cli copy: the audio copy export from a script.
 
-#include "app/core/json_form.h"
-#include "app/core/records.h"
+#include "base/json_form.h"
+#include "base/records.h"
 #include "support/cli_runner.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // Tracklist entries as the window's commands leave them, for tests.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Careful matching in the window: the check box under the request box, what
 // it does to the tracklist, the table and the inspector, and that it is kept.
 
-#include "app/core/settings.h"
+#include "base/settings.h"
 #include "support/app_fixture.h"
 #include "support/tagged_files.h"
 #include "ui/theme.h"

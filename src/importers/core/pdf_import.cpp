@@ -1,6 +1,6 @@
 #include "importers/core/pdf_import.h"
 
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 namespace djv {
 

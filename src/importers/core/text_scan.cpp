@@ -1,7 +1,7 @@
 #include "importers/core/text_scan.h"
 
-#include "library/html_decode.h"
-#include "matching/search_key.h"
+#include "base/html_decode.h"
+#include "base/search_key.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "importers/core/tunemymusic.h"
 
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 #include "importers/core/text_scan.h"
-#include "importers/core/utf8.h"
-#include "matching/search_key.h"
+#include "base/utf8.h"
+#include "base/search_key.h"
 
 #include <nlohmann/json.hpp>
 

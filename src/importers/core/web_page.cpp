@@ -1,9 +1,9 @@
 #include "importers/core/web_page.h"
 
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 #include "importers/core/text_scan.h"
-#include "library/html_decode.h"
-#include "matching/search_key.h"
+#include "base/html_decode.h"
+#include "base/search_key.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "outputs/core/audio_copy.h"
 
-#include "app/core/file_write.h"
+#include "base/file_write.h"
 #include "library/folder_scan.h"
 #include "outputs/core/m3u.h"
 

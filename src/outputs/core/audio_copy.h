@@ -3,7 +3,7 @@
 // which names, and the copying itself. No dialogs; the window and the
 // command-line tool share all of it.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "outputs/core/auto_link.h"
 
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

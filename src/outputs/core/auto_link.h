@@ -1,7 +1,7 @@
 #pragma once
 // Linking unmatched requests to audio files downloaded in the last two days.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <cstdint>
 #include <optional>

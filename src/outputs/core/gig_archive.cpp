@@ -1,6 +1,6 @@
 #include "outputs/core/gig_archive.h"
 
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 
 namespace djv {
 std::string write_gig_archive(const std::vector<TracklistEntry>& entries) {

@@ -3,7 +3,7 @@
 // back. Entries travel as they are: member order, unknown members and
 // stale ids included.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <optional>
 #include <string>

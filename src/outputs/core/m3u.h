@@ -2,7 +2,7 @@
 // The extended M3U playlist that VirtualDJ opens: what the export writes,
 // as text, without the dialogs and the file around it.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <string>
 #include <string_view>

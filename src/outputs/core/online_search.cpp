@@ -1,6 +1,6 @@
 #include "outputs/core/online_search.h"
 
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 namespace djv {
 

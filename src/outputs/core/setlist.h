@@ -2,7 +2,7 @@
 // The tracklist as text: the numbered setlist for socials, and the lines of
 // selected rows.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <string>
 #include <vector>

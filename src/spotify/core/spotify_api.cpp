@@ -1,7 +1,7 @@
 #include "spotify/core/spotify_api.h"
 
-#include "app/core/json_form.h"
-#include "matching/search_key.h"
+#include "base/json_form.h"
+#include "base/search_key.h"
 
 #include <QByteArray>
 

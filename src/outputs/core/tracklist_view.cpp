@@ -1,4 +1,4 @@
-#include "app/core/tracklist_view.h"
+#include "outputs/core/tracklist_view.h"
 
 #include "matching/careful.h"
 

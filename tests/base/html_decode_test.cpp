@@ -1,5 +1,5 @@
-#include "library/html_decode.h"
-#include "library/html_entities_table.h"
+#include "base/html_decode.h"
+#include "base/html_entities_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/file_read.h"
+#include "base/file_read.h"
 
 #include <cerrno>
 #include <cstdint>

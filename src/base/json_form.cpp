@@ -1,6 +1,6 @@
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 
-#include "importers/core/utf8.h"
+#include "base/utf8.h"
 
 #include <functional>
 #include <string_view>

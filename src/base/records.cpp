@@ -1,4 +1,4 @@
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <cmath>
 #include <cstdint>

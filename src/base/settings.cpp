@@ -1,6 +1,6 @@
-#include "app/core/settings.h"
+#include "base/settings.h"
 
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "app/core/json_form.h"
-#include "app/core/records.h"
+#include "base/json_form.h"
+#include "base/records.h"
 
 #include <gtest/gtest.h>
 

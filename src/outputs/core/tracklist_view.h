@@ -3,7 +3,7 @@
 // values of the table, and the inspector's lines. Pure functions, shared by
 // the window and the command-line tool.
 
-#include "app/core/records.h"
+#include "base/records.h"
 
 #include <array>
 #include <string>

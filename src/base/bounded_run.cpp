@@ -1,4 +1,4 @@
-#include "app/core/bounded_run.h"
+#include "base/bounded_run.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Whole-file writes: replaced completely or not at all.
 
-#include "app/core/file_write.h"
+#include "base/file_write.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
-#include "library/html_decode.h"
+#include "base/html_decode.h"
 
-#include "library/html_entities_table.h"
-#include "importers/core/utf8.h"
+#include "base/html_entities_table.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/core/file_write.h"
+#include "base/file_write.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "app/core/json_form.h"
+#include "base/json_form.h"
 
 #include <gtest/gtest.h>
 

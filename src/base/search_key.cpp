@@ -1,4 +1,4 @@
-#include "matching/search_key.h"
+#include "base/search_key.h"
 
 #include <QChar>
 #include <QString>
