@@ -1,4 +1,5 @@
 #include "app/dj_vantorel.h"
+#include "app/logging.h"
 
 #include "base/settings.h"
 
@@ -31,6 +32,7 @@ constexpr const char* kWindowTitle = "Kesmar Vantorel V13.3 - Spotify API Core";
 
 DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
     : platform_(std::move(platform)) {
+    install_console_log();
     root = main_window;
     root->setWindowTitle(QString::fromUtf8(kWindowTitle));
     root->setStyleSheet(QStringLiteral("QMainWindow { background-color: #0d1117; }"));

@@ -131,10 +131,7 @@ public:
     void clear_input();
 
     // --- matching ---
-    std::string clean_search_key(const std::string& text) const;
-    std::vector<Candidate> get_matches(const std::string& original_text) const;
     void add_to_working_list(const std::string& original_text, bool redraw = true);
-    bool is_dnp(const std::string& search_key) const;
     void update_dnp_list();
     // Turns careful matching on or off: the setting is saved, the check box
     // follows, and the entries that intake matched are matched again.
@@ -183,10 +180,10 @@ public:
     void redraw_treeview();
     void on_tree_select();
     void apply_alt_match();
+    // Lets the DJ pick the file of the selected entry by hand.
+    void link_file_by_hand();
     // The key commands give true when they consumed their key, so that the
     // table's own handling of it does not run.
-    void assign_file_from_apple_music();
-    void assign_file_from_apple_music_event();
     bool delete_selected_track(bool from_key = false);
     void clear_tracklist();
     bool select_all_tracks();
@@ -207,7 +204,8 @@ public:
     // application keeps no reference to them.
     SourcesEditor* edit_sources_dialog();
     void toggle_audio_preview();
-    void reveal_in_finder();
+    // Shows the selected entry's file in the platform's file manager.
+    void reveal_in_file_manager();
     void copy_all_tracks_to_clipboard();
     QWidget* show_user_guide();
     QWidget* help_tune_my_music();

@@ -18,14 +18,6 @@
 
 namespace djv {
 
-std::string DJVantorel::clean_search_key(const std::string& text) const { return djv::clean_search_key(text); }
-
-std::vector<Candidate> DJVantorel::get_matches(const std::string& original_text) const {
-    return djv::get_matches(database, original_text);
-}
-
-bool DJVantorel::is_dnp(const std::string& search_key) const { return djv::is_dnp(dnp_keys, search_key); }
-
 CarefulSources DJVantorel::careful_sources() {
     return CarefulSources{database, careful_index, tags.empty() ? nullptr : &tags, {}};
 }

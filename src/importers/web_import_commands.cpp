@@ -8,7 +8,7 @@
 #include "base/utf8.h"
 #include "importers/core/web_page.h"
 
-#include <cstdio>
+#include "app/logging.h"
 #include "importers/core/youtube_page.h"
 
 namespace djv {
@@ -145,8 +145,7 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
             api_error = share.error;
         }
         if (!api_error.empty()) {
-            std::printf("TuneMyMusic API fallback triggered: %s\n", api_error.c_str());
-            std::fflush(stdout);
+            qCInfo(lc_import).noquote() << "TuneMyMusic API fallback triggered:" << QString::fromStdString(api_error);
         }
     }
 

@@ -142,7 +142,7 @@ void DJVantorel::toggle_audio_preview() {
     audio_process = std::move(started.process);
 }
 
-void DJVantorel::reveal_in_finder() {
+void DJVantorel::reveal_in_file_manager() {
     if (const std::optional<QString> path = selected_file(*this)) platform_.media->reveal(*path);
 }
 

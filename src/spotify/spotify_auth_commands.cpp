@@ -8,7 +8,7 @@
 #include "spotify/core/spotify_api.h"
 #include "spotify/spotify_requests.h"
 
-#include <cstdio>
+#include "app/logging.h"
 
 namespace djv {
 
@@ -65,8 +65,7 @@ std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(Spot
     std::optional<std::string> token = access_token_in(answer, error);
     if (!error.empty()) {
         // The description only: what the service sent may hold a token.
-        std::printf("Failed to get Client Credentials token: %s\n", error.c_str());
-        std::fflush(stdout);
+        qCInfo(lc_spotify).noquote() << "Failed to get Client Credentials token:" << QString::fromStdString(error);
     }
     if (!token && failure) *failure = token_failure(answer, error);
     return token;

@@ -92,9 +92,7 @@ bool DJVantorel::delete_selected_track(bool from_key) {
     return from_key;
 }
 
-void DJVantorel::assign_file_from_apple_music_event() { assign_file_from_apple_music(); }
-
-void DJVantorel::assign_file_from_apple_music() {
+void DJVantorel::link_file_by_hand() {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) return;
     TracklistEntry* entry = entry_for_row(rows.front());

@@ -491,8 +491,8 @@ void DJVantorel::setup_ui() {
     context_menu->setTearOffEnabled(false);
     context_menu->addAction(QStringLiteral("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
     context_menu->addAction(QStringLiteral("📂 Manual Link File (Double Click)"),
-                            [this]() { assign_file_from_apple_music(); });
-    context_menu->addAction(QStringLiteral("📁 Reveal File in OS"), [this]() { reveal_in_finder(); });
+                            [this]() { link_file_by_hand(); });
+    context_menu->addAction(QStringLiteral("📁 Reveal File in OS"), [this]() { reveal_in_file_manager(); });
     context_menu->addSeparator();
     context_menu->addAction(QStringLiteral("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
     context_menu->addSeparator();
@@ -551,7 +551,7 @@ void DJVantorel::setup_ui() {
     bind(btn_apply, [this]() { apply_alt_match(); });
     bind(btn_search, [this]() { search_custom_source(); });
     bind(btn_sources, [this]() { edit_sources_dialog(); });
-    bind(btn_manual, [this]() { assign_file_from_apple_music(); });
+    bind(btn_manual, [this]() { link_file_by_hand(); });
     bind(btn_preview, [this]() { toggle_audio_preview(); });
     bind(btn_autolink, [this]() { scan_recent_downloads(); });
     bind(btn_copy_list, [this]() { copy_all_tracks_to_clipboard(); });

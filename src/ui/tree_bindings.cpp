@@ -54,7 +54,7 @@ bool TreeBindings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            app_.assign_file_from_apple_music_event();
+            app_.link_file_by_hand();
             return true;
         }
     }

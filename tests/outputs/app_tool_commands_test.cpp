@@ -463,11 +463,11 @@ TEST_F(ToolCommands, RevealAsksTheFileManagerOrOpensTheFolder) {
     tool("xdg-open", "printf '%s\\n' \"$@\" > '" + opened.toUtf8() + "'\n");
 
     select(1);
-    app->reveal_in_finder();
+    app->reveal_in_file_manager();
     EXPECT_FALSE(QFile::exists(gdbus_args));
 
     select(0);
-    app->reveal_in_finder();
+    app->reveal_in_file_manager();
     const QList<QByteArray> args = read_all(gdbus_args).split('\n');
     ASSERT_GE(args.size(), 12);
     EXPECT_EQ(args[0], "call");
@@ -481,7 +481,7 @@ TEST_F(ToolCommands, RevealAsksTheFileManagerOrOpensTheFolder) {
 
     QFile::remove(opened);
     tool("gdbus", "exit 0\n");
-    app->reveal_in_finder();
+    app->reveal_in_file_manager();
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(opened));
 }

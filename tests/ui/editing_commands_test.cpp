@@ -242,7 +242,7 @@ TEST_F(EditingCommands, ALinkedRowIsSelectedWhereItNowStands) {
     // A matched entry linked by hand moves behind the other matched one.
     select({0});
     dialogs->file_picks.push_back(home_file("Da Funk (Live).mp3"));
-    app->assign_file_from_apple_music();
+    app->link_file_by_hand();
     EXPECT_EQ(cell(0, 6), "Robyn - Honey");
     EXPECT_EQ(cell(1, 6), "01. Daft Punk - Da Funk");
     EXPECT_EQ(cell(1, 1), "⚠️ MANUAL");
