@@ -1,7 +1,6 @@
 // extract: the request lines of a saved page, service answer, CSV or PDF.
 #include "cli/cli_common.h"
 
-#include "base/bounded_run.h"
 #include "base/endpoints.h"
 #include "base/utf8.h"
 #include "importers/core/csv_import.h"
@@ -11,8 +10,6 @@
 #include "importers/core/web_page.h"
 #include "importers/core/youtube_page.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -40,28 +37,30 @@ struct PdfRefused : std::runtime_error {
 std::string pdf_text(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw IoError("cannot read PDF: " + file);
-    const djv::TextTool tool = djv::pdf_text_tool(QFileInfo(QString::fromStdString(file)).absoluteFilePath().toStdString());
-    const QString program = QStandardPaths::findExecutable(QString::fromStdString(tool.program));
-    if (program.isEmpty()) throw IoError(tool.program + " is not installed: install " + tool.install_hint);
-    QStringList args;
-    for (const std::string& a : tool.args) args << QString::fromStdString(a);
-    djv::RunLimits limits;
-    limits.time_limit_ms = 60'000;
-    limits.max_output_bytes = 16LL * 1024 * 1024;
-    const djv::ProcessResult run = djv::run_bounded(program, args, limits);
-    if (run.cut == djv::RunCut::time_limit)
-        throw PdfRefused("cannot read PDF: " + file + ": " + tool.program + " did not finish within 60 seconds");
-    if (run.cut == djv::RunCut::output_limit)
-        throw PdfRefused("cannot read PDF: " + file + ": its text is larger than 16 MB");
-    if (!run.started || run.exit_code != 0) {
-        // One line on standard error: the tool's last word is its most telling.
-        const QStringList said = QString::fromUtf8(run.stderr_data).trimmed().split(QLatin1Char('\n'));
-        throw IoError("cannot read PDF: " + file + ": " +
-                         (said.last().isEmpty() ? tool.program + " failed" : said.last().trimmed().toStdString()));
+    const djv::PdfText read = djv::read_pdf_text(file);
+    const std::string& program = read.tool.program;
+    switch (read.failure) {
+    case djv::PdfTextFailure::none:
+        return read.text;
+    case djv::PdfTextFailure::tool_missing:
+        throw IoError(program + " is not installed: install " + read.tool.install_hint);
+    case djv::PdfTextFailure::time_limit:
+        throw PdfRefused("cannot read PDF: " + file + ": " + program + " did not finish within " +
+                         std::to_string(djv::kPdfTimeLimitMs / 1000) + " seconds");
+    case djv::PdfTextFailure::output_limit:
+        throw PdfRefused("cannot read PDF: " + file + ": its text is larger than " +
+                         std::to_string(djv::kPdfTextMaxBytes / (1024 * 1024)) + " MB");
+    case djv::PdfTextFailure::not_utf8:
+        throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
+    case djv::PdfTextFailure::not_started:
+    case djv::PdfTextFailure::failed:
+    case djv::PdfTextFailure::stopped:
+        break;
     }
-    std::string text(run.stdout_data.constData(), static_cast<std::size_t>(run.stdout_data.size()));
-    if (!djv::is_valid_utf8(text)) throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
-    return text;
+    // One line on standard error: the tool's last word is its most telling.
+    const QStringList said = QString::fromStdString(read.tool_error).trimmed().split(QLatin1Char('\n'));
+    throw IoError("cannot read PDF: " + file + ": " +
+                  (said.last().isEmpty() ? program + " failed" : said.last().trimmed().toStdString()));
 }
 
 // The readers without the window: the request lines of one saved page,
