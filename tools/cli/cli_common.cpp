@@ -185,9 +185,10 @@ public:
     ArgumentMarks(const Subcommand& sub, const std::vector<std::string>& args) : sub_(sub) {
         handed_.reserve(static_cast<qsizetype>(args.size()) + 1);
         handed_ << QStringLiteral("djvantorel-cli");
-        for (std::size_t i = 0; i < args.size(); ++i) handed_ << handed(i, args[i]);
+        for (std::size_t i = 0; i < args.size(); ++i) handed_ << hand_over(i, args[i]);
     }
 
+    // The arguments for QCommandLineParser::parse(), the program's name first.
     const QStringList& handed() const { return handed_; }
 
     // The argument's bytes as given.
@@ -225,7 +226,8 @@ private:
         return nullptr;
     }
 
-    QString handed(std::size_t i, const std::string& a) const {
+    // What the parser is given for argument `i`.
+    QString hand_over(std::size_t i, const std::string& a) const {
         const QString latin = QString::fromLatin1(a.data(), static_cast<qsizetype>(a.size()));
         if (a == "--" || a == "-h" || a == "--help") return latin;
         if (a.rfind("--", 0) != 0) return mark(i) + latin;
