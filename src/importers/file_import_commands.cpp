@@ -5,10 +5,7 @@
 #include "app/dj_vantorel.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
-#include "base/utf8.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 
 #include <atomic>
@@ -47,12 +44,6 @@ void DJVantorel::import_pdf() {
     process_pdf_file(path.toStdString());
 }
 
-namespace {
-// A client's request list is a few pages; sixteen megabytes of text is a
-// document built to flood its reader.
-constexpr qint64 kMaxPdfTextBytes = 16LL * 1024 * 1024;
-}  // namespace
-
 void DJVantorel::process_pdf_file(const std::string& filepath) {
     const auto fail = [this](const QString& why) {
         platform_.dialogs->show_error(QStringLiteral("PDF Error"), QStringLiteral("Could not read PDF:\n%1").arg(why));
@@ -64,48 +55,45 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
         platform_.dialogs->show_error(QStringLiteral("Error"), not_a_file_message(QString::fromStdString(filepath)));
         return;
     }
-    const TextTool tool = pdf_text_tool(QFileInfo(QString::fromStdString(filepath)).absoluteFilePath().toStdString());
-    const QString program = platform_.processes->find_program({QString::fromStdString(tool.program)});
-    if (program.isEmpty()) {
-        return fail(QStringLiteral("The PDF reader %1 is not installed. Install %2.")
-                        .arg(QString::fromStdString(tool.program), QString::fromStdString(tool.install_hint)));
-    }
-    QStringList args;
-    for (const std::string& a : tool.args) args << QString::fromStdString(a);
     // A document can be built to keep its reader busy for hours or to swell
     // into gigabytes of text: the tool runs off this thread, within bounds,
     // with the window painting, and closing the window stops it.
     std::atomic<bool> stop{false};
-    RunLimits limits;
-    limits.time_limit_ms = pdf_time_limit_ms;
-    limits.max_output_bytes = kMaxPdfTextBytes;
-    limits.stop = &stop;
-    ProcessResult run;
+    PdfText read;
     const auto [old_status, old_colour] = status();
     set_status(QStringLiteral("Reading PDF..."), QString::fromLatin1(kStatusWorking));
     // "Cancel" beside the status stops the tool; so does closing the window.
-    const bool closing = run_with_cancel([&]() { run = platform_.processes->run(program, args, limits); }, stop);
+    const bool closing = run_with_cancel(
+        [&]() { read = read_pdf_text(filepath, PdfTextLimits{pdf_time_limit_ms, kPdfTextMaxBytes, &stop}); }, stop);
     set_status(old_status, old_colour);
     // Stopped by the DJ: nothing was read, and nothing needs saying.
-    if (closing || run.cut == RunCut::stopped) return;
-    const QString tool_name = QString::fromStdString(tool.program);
-    if (run.cut == RunCut::time_limit)
+    if (closing || read.failure == PdfTextFailure::stopped) return;
+    const QString tool_name = QString::fromStdString(read.tool.program);
+    switch (read.failure) {
+    case PdfTextFailure::none:
+    case PdfTextFailure::stopped:
+        break;
+    case PdfTextFailure::tool_missing:
+        return fail(QStringLiteral("The PDF reader %1 is not installed. Install %2.")
+                        .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
+    case PdfTextFailure::time_limit:
         return fail(QStringLiteral("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
                         .arg(tool_name, pdf_time_limit_ms == 1000 ? QStringLiteral("1 second")
                                                                   : QStringLiteral("%1 seconds").arg(pdf_time_limit_ms / 1000)));
-    if (run.cut == RunCut::output_limit)
+    case PdfTextFailure::output_limit:
         return fail(QStringLiteral("Its text is larger than %1 MB, far more than any request list: it was not read.")
-                        .arg(kMaxPdfTextBytes / (1024 * 1024)));
-    if (!run.started) return fail(QStringLiteral("%1 could not be started.").arg(tool_name));
-    if (run.exit_code != 0) {
-        const QString said = QString::fromUtf8(run.stderr_data).trimmed();
-        return fail(said.isEmpty() ? QStringLiteral("%1 ended with status %2.").arg(QString::fromStdString(tool.program)).arg(run.exit_code)
-                                   : said);
+                        .arg(kPdfTextMaxBytes / (1024 * 1024)));
+    case PdfTextFailure::not_started:
+        return fail(QStringLiteral("%1 could not be started.").arg(tool_name));
+    case PdfTextFailure::failed: {
+        const QString said = QString::fromStdString(read.tool_error).trimmed();
+        return fail(said.isEmpty() ? QStringLiteral("%1 ended with status %2.").arg(tool_name).arg(read.exit_code) : said);
     }
-    const std::string_view text(run.stdout_data.constData(), static_cast<std::size_t>(run.stdout_data.size()));
-    if (!is_valid_utf8(text)) return fail(QStringLiteral("The text of the document is not valid UTF-8."));
+    case PdfTextFailure::not_utf8:
+        return fail(QStringLiteral("The text of the document is not valid UTF-8."));
+    }
 
-    const std::vector<std::string> lines = pdf_request_lines(text);
+    const std::vector<std::string> lines = pdf_request_lines(read.text);
     for (const std::string& line : lines) add_to_working_list(line, false);
     redraw_treeview();
     platform_.dialogs->show_info(QStringLiteral("PDF Ripped"),
