@@ -27,14 +27,14 @@
 namespace djv {
 
 namespace {
-constexpr const char* kWindowTitle = "Kesmar Vantorel V13.3 - Spotify API Core";
+constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("DJVantorel", "Kesmar Vantorel V13.3 - Spotify API Core");
 }
 
 DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
     : platform_(std::move(platform)) {
     install_console_log();
     root = main_window;
-    root->setWindowTitle(QString::fromUtf8(kWindowTitle));
+    root->setWindowTitle(tr(kWindowTitle));
     root->setStyleSheet(QStringLiteral("QMainWindow { background-color: #0d1117; }"));
     maximise_window();
 

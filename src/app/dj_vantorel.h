@@ -11,6 +11,7 @@
 #include "matching/ranking.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QString>
 
@@ -42,6 +43,8 @@ class SourcesEditor;
 struct SpotifyTokenFailure;
 
 class DJVantorel {
+    Q_DECLARE_TR_FUNCTIONS(DJVantorel)
+
 public:
     DJVantorel(QMainWindow* root, Platform platform);
     ~DJVantorel();

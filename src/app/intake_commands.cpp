@@ -32,8 +32,9 @@ void DJVantorel::add_to_working_list(const std::string& original_text, bool redr
 
 void DJVantorel::update_dnp_list() {
     dnp_keys = dnp_keys_from_text(box_text(txt_dnp));
-    platform_.dialogs->show_info(QStringLiteral("DNP"),
-                                 QStringLiteral("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
+    //: Short for "Do Not Play": the songs the client does not want to hear.
+    platform_.dialogs->show_info(tr("DNP"),
+                                 tr("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
 }
 
 void DJVantorel::set_careful_matching(bool on) {

@@ -18,11 +18,11 @@ namespace djv {
 LibrarySink DJVantorel::library_sink() { return LibrarySink{database, seen_paths, paint_tick()}; }
 
 void DJVantorel::scan_music_folder() {
-    const QString folder = platform_.dialogs->choose_folder(QStringLiteral("Select Your Main Music Folder"),
+    const QString folder = platform_.dialogs->choose_folder(tr("Select Your Main Music Folder"),
                                                              platform_.environment->home_dir());
     if (folder.isEmpty()) return;
 
-    set_status(QStringLiteral("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     std::size_t count = 0;
@@ -37,17 +37,17 @@ void DJVantorel::scan_music_folder() {
     if (careful_matching && (!read_tags_for_careful_matching() || !prepare_careful_index())) return;
 
     if (audio_files == 0) {
-        set_status(QStringLiteral("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    set_status(QStringLiteral("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
+    set_status(tr("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
                QString::fromLatin1(kStatusSuccess));
     // A folder scanned again adds nothing: its files are all loaded already,
     // as the status says, and there is no scan result to report.
     if (count > 0) {
         platform_.dialogs->show_info(
-            QStringLiteral("Scan Complete"),
-            QStringLiteral("Successfully indexed %1 audio files from your folder and subdirectories!").arg(count));
+            tr("Scan Complete"),
+            tr("Successfully indexed %1 audio files from your folder and subdirectories!").arg(count));
     }
 }
 
@@ -67,7 +67,7 @@ bool DJVantorel::read_tags_for_careful_matching() {
     {
         BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
-            lbl_db_status->setText(QStringLiteral("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
+            lbl_db_status->setText(tr("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
@@ -105,7 +105,7 @@ std::size_t DJVantorel::parse_vdj(const std::string& xml_path) {
 }
 
 void DJVantorel::load_local_databases() {
-    set_status(QStringLiteral("Scanning Internal Databases..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Scanning Internal Databases..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     std::size_t loaded = 0;
@@ -119,10 +119,10 @@ void DJVantorel::load_local_databases() {
     }
 
     if (loaded > 0 || !database.empty()) {
-        set_status(QStringLiteral("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
+        set_status(tr("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
                    QString::fromLatin1(kStatusSuccess));
     } else {
-        set_status(QStringLiteral("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }
     if (careful_matching) prepare_careful_index();
 }
@@ -130,7 +130,7 @@ void DJVantorel::load_local_databases() {
 bool DJVantorel::prepare_careful_index() {
     if (careful_index.size() >= database.size()) return true;
     const auto [old_status, old_colour] = status();
-    set_status(QStringLiteral("Preparing careful matching..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Preparing careful matching..."), QString::fromLatin1(kStatusWorking));
     bool closing = false;
     {
         BusyCursor busy(Qt::BusyCursor);

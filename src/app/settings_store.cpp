@@ -89,16 +89,16 @@ ordered_json DJVantorel::load_settings() {
             aside = settings_file + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
         if (QFile::rename(settings_file, aside)) {
             platform_.dialogs->show_warning(
-                QStringLiteral("Settings Not Read"),
-                QStringLiteral("Your settings file could not be read, so DJ Vantorel starts with the default "
+                tr("Settings Not Read"),
+                tr("Your settings file could not be read, so DJ Vantorel starts with the default "
                                "settings.\n\nThe file is kept, unchanged, as:\n%1\n\nYour online sources and Spotify "
                                "Client ID are in it.")
                     .arg(aside));
         } else {
             keep_unreadable_settings_file_ = true;
             platform_.dialogs->show_warning(
-                QStringLiteral("Settings Not Read"),
-                QStringLiteral("Your settings file could not be read, so DJ Vantorel starts with the default "
+                tr("Settings Not Read"),
+                tr("Your settings file could not be read, so DJ Vantorel starts with the default "
                                "settings.\n\nThe file could not be moved aside either, so it is left as it is:\n%1\n\n"
                                "Changes to the settings are not saved until the file is fixed or moved away.")
                     .arg(settings_file));
@@ -121,12 +121,12 @@ bool DJVantorel::save_settings() {
         settings = really_saved;
         saved_settings_ = std::move(really_saved);
         platform_.dialogs->show_error(
-            QStringLiteral("Error"),
-            QStringLiteral("The settings could not be saved, so this change is not kept.\n\nError: %1").arg(why));
+            tr("Error"),
+            tr("The settings could not be saved, so this change is not kept.\n\nError: %1").arg(why));
         return false;
     };
     if (keep_unreadable_settings_file_)
-        return failed(QStringLiteral("The settings file could not be read at start and is left as it is: '%1'")
+        return failed(tr("The settings file could not be read at start and is left as it is: '%1'")
                           .arg(settings_file),
                       saved_settings_);
 
@@ -136,14 +136,14 @@ bool DJVantorel::save_settings() {
     QLockFile lock(settings_file + QStringLiteral(".lock"));
     lock.setStaleLockTime(kSettingsLockStale);
     if (!lock.tryLock(kSettingsLockWaitMs) && lock.error() == QLockFile::LockFailedError)
-        return failed(QStringLiteral("Another DJ Vantorel window is saving the settings: '%1.lock'").arg(settings_file),
+        return failed(tr("Another DJ Vantorel window is saving the settings: '%1.lock'").arg(settings_file),
                       saved_settings_);
     // A lock that cannot be made at all (no such folder, a full disk) leaves
     // the write below to fail with the reason.
 
     StoredSettings stored = read_settings_file(settings_file);
     if (stored.state == StoredSettings::unreadable)
-        return failed(QStringLiteral("The settings file cannot be read and is left as it is: '%1'").arg(settings_file),
+        return failed(tr("The settings file cannot be read and is left as it is: '%1'").arg(settings_file),
                       saved_settings_);
     const bool from_file = stored.state == StoredSettings::read;
     // A file gone (or emptied) since it was read holds nothing of another
@@ -167,8 +167,8 @@ bool DJVantorel::save_settings() {
     if (kept_in_memory_only && !warned_memory_only_secrets_) {
         warned_memory_only_secrets_ = true;
         platform_.dialogs->show_warning(
-            QStringLiteral("Credential Store"),
-            QStringLiteral("No credential store answered on this computer, so your Spotify "
+            tr("Credential Store"),
+            tr("No credential store answered on this computer, so your Spotify "
                            "secrets are kept in memory for this session only.\n"
                            "They are not written to disk: you will be asked for them again "
                            "after the program is closed."));

@@ -61,35 +61,35 @@ constexpr int kTuneMyMusicTimeoutMs = 10'000;
 }  // namespace
 
 void DJVantorel::fetch_youtube_playlist(const std::string& url) {
-    set_status(QStringLiteral("Connecting to YouTube..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Connecting to YouTube..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     Page page;
     if (!while_busy([&]() { page = fetch_page(*platform_.http, url, request_timeout_ms); })) return;
     if (!page.ok) {
-        platform_.dialogs->show_error(QStringLiteral("YouTube Error"),
-                                      QStringLiteral("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
-        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
+        platform_.dialogs->show_error(tr("YouTube Error"),
+                                      tr("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
+        set_status(tr("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     const std::vector<std::string> titles = extract_youtube_titles(page.text);
     if (titles.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("YouTube Error"),
-            QStringLiteral("No tracks found. The playlist might be private, or the YouTube URL format is unsupported."));
-        set_status(QStringLiteral("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
+            tr("YouTube Error"),
+            tr("No tracks found. The playlist might be private, or the YouTube URL format is unsupported."));
+        set_status(tr("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& title : titles) add_to_working_list(title, false);
     redraw_treeview();
     platform_.dialogs->show_info(
-        QStringLiteral("YouTube Ripped!"),
-        QStringLiteral("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
-    set_status(QStringLiteral("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kStatusSuccess));
+        tr("YouTube Ripped!"),
+        tr("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
+    set_status(tr("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
-    set_status(QStringLiteral("Scanning Web Playlist..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Scanning Web Playlist..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     Page page;
@@ -98,31 +98,31 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
         // Most often the site refused a visitor that is not a browser: the
         // DJ is sent the TuneMyMusic way.
         platform_.dialogs->show_warning(
-            QStringLiteral("Connection Blocked"),
-            QStringLiteral("This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process "
+            tr("Connection Blocked"),
+            tr("This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process "
                            "your link there, and paste the TuneMyMusic link back here!"));
-        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     const std::vector<std::string> lines = extract_web_playlist_lines(page.text, url, endpoints.apple_music_domain);
     if (lines.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Encrypted Playlist Detected"),
-            QStringLiteral("This platform heavily hides its tracklist data to prevent bots from reading it.\n\n"
+            tr("Encrypted Playlist Detected"),
+            tr("This platform heavily hides its tracklist data to prevent bots from reading it.\n\n"
                            "PLEASE USE THIS WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to "
                            "connect and generate a TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!"));
-        set_status(QStringLiteral("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& line : lines) add_to_working_list(line, false);
     redraw_treeview();
-    platform_.dialogs->show_info(QStringLiteral("Playlist Ripped!"),
-                                 QStringLiteral("Successfully extracted %1 tracks from the link!").arg(lines.size()));
-    set_status(QStringLiteral("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
+    platform_.dialogs->show_info(tr("Playlist Ripped!"),
+                                 tr("Successfully extracted %1 tracks from the link!").arg(lines.size()));
+    set_status(tr("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
-    set_status(QStringLiteral("Connecting to TuneMyMusic..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Connecting to TuneMyMusic..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
     const std::string link = complete_tunemymusic_link(url);
     const HttpHeaders headers = tunemymusic_headers(endpoints.tunemymusic_site);
@@ -154,27 +154,27 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
         if (!while_busy([&]() { page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers); })) return;
         if (!page.ok) {
             const auto rate_limited = [this]() {
-                platform_.dialogs->show_error(QStringLiteral("Rate Limited"),
-                                              QStringLiteral("Error 429: Too Many Requests. TuneMyMusic is temporarily blocking "
+                platform_.dialogs->show_error(tr("Rate Limited"),
+                                              tr("Error 429: Too Many Requests. TuneMyMusic is temporarily blocking "
                                                              "your connection. Please wait a minute and try again."));
             };
             if (page.status == 403) {
                 platform_.dialogs->show_error(
-                    QStringLiteral("TuneMyMusic Blocked"),
-                    QStringLiteral("Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\n"
+                    tr("TuneMyMusic Blocked"),
+                    tr("Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\n"
                                    "To bypass this, please click 'Open TuneMyMusic Helper' on the right side of the app to "
                                    "export your list manually."));
             } else if (page.status == 429) {
                 rate_limited();
             } else if (page.status != 0) {
-                platform_.dialogs->show_error(QStringLiteral("TuneMyMusic Error"), QStringLiteral("HTTP Error: %1").arg(page.status));
+                platform_.dialogs->show_error(tr("TuneMyMusic Error"), tr("HTTP Error: %1").arg(page.status));
             } else if (page.error.find("429") != std::string::npos) {
                 rate_limited();
             } else {
-                platform_.dialogs->show_error(QStringLiteral("TuneMyMusic Error"),
-                                              QStringLiteral("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
+                platform_.dialogs->show_error(tr("TuneMyMusic Error"),
+                                              tr("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
             }
-            set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
+            set_status(tr("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
             return;
         }
         lines = tunemymusic_page_lines(page.text);
@@ -182,16 +182,16 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
 
     if (lines.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("No Tracks Found"),
-            QStringLiteral("Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."));
-        set_status(QStringLiteral("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
+            tr("No Tracks Found"),
+            tr("Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."));
+        set_status(tr("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
     for (const std::string& line : lines) add_to_working_list(line, false);
     redraw_treeview();
-    platform_.dialogs->show_info(QStringLiteral("TuneMyMusic Ripped!"),
-                                 QStringLiteral("Successfully extracted %1 tracks from the TuneMyMusic link!").arg(lines.size()));
-    set_status(QStringLiteral("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
+    platform_.dialogs->show_info(tr("TuneMyMusic Ripped!"),
+                                 tr("Successfully extracted %1 tracks from the TuneMyMusic link!").arg(lines.size()));
+    set_status(tr("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
 }
 
 }  // namespace djv

@@ -19,7 +19,7 @@ namespace djv {
 namespace {
 
 QString folder_error(const std::string& folder, const std::string& reason) {
-    return QStringLiteral("The folder could not be created:\n%1\n\n%2")
+    return DJVantorel::tr("The folder could not be created:\n%1\n\n%2")
         .arg(QDir::toNativeSeparators(QString::fromStdString(folder)), QString::fromStdString(reason));
 }
 
@@ -28,70 +28,70 @@ QString folder_error(const std::string& folder, const std::string& reason) {
 void DJVantorel::push_to_vdj() {
     const std::string folder = vdj_playlists_folder(platform_.environment->home_dir().toStdString());
     if (auto reason = make_folder(folder)) {
-        platform_.dialogs->show_error(QStringLiteral("Error"), folder_error(folder, *reason));
+        platform_.dialogs->show_error(tr("Error"), folder_error(folder, *reason));
         return;
     }
-    const QString path = platform_.dialogs->save_file(QStringLiteral("Save Virtual DJ Playlist"), QString(),
+    const QString path = platform_.dialogs->save_file(tr("Save Virtual DJ Playlist"), QString(),
                                                       QStringLiteral(".m3u"), QString::fromStdString(folder));
     if (path.isEmpty()) return;
 
     // Written beside the old playlist and renamed over it: VirtualDJ never
     // finds half a playlist, and a failed write keeps the old one.
     if (auto error = write_file_replacing(path.toStdString(), write_m3u(working_tracklist, platform_eol()))) {
-        platform_.dialogs->show_error(QStringLiteral("Error"), QString::fromStdString(*error));
+        platform_.dialogs->show_error(tr("Error"), QString::fromStdString(*error));
         return;
     }
-    QString message = QStringLiteral("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path);
+    QString message = tr("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path);
     std::vector<std::string> left_out;
     for (const std::size_t i : m3u_left_out(working_tracklist))
         left_out.push_back(without_control_characters(missing_track_label(working_tracklist[i])));
     if (!left_out.empty()) {
-        message += QStringLiteral("\n\nLeft out, because the file's path holds a line break, which a playlist "
+        message += tr("\n\nLeft out, because the file's path holds a line break, which a playlist "
                                   "cannot hold:\n%1")
                        .arg(QString::fromStdString(missing_tracks_text(left_out)));
     }
-    platform_.dialogs->show_info(QStringLiteral("Success"), message);
+    platform_.dialogs->show_info(tr("Success"), message);
 }
 
 void DJVantorel::export_audio_files_for_drive() {
     const AudioExportPlan plan = plan_audio_export(working_tracklist);
     if (plan.with_path == 0) {
-        platform_.dialogs->show_warning(QStringLiteral("Export Error"), QStringLiteral("No matched tracks found to export!"));
+        platform_.dialogs->show_warning(tr("Export Error"), tr("No matched tracks found to export!"));
         return;
     }
     if (plan.copies.empty()) {
         platform_.dialogs->show_error(
-            QStringLiteral("File Error"),
-            QStringLiteral("None of the matched audio files could be found on your hard drive!\n\n"
+            tr("File Error"),
+            tr("None of the matched audio files could be found on your hard drive!\n\n"
                            "Are you sure your external drive is plugged in? The paths might be broken."));
         return;
     }
     if (!plan.missing.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Missing Files"),
-            QStringLiteral("Warning: %1 tracks could not be located on your hard drive and will be skipped.\n\n%2")
+            tr("Missing Files"),
+            tr("Warning: %1 tracks could not be located on your hard drive and will be skipped.\n\n%2")
                 .arg(plan.missing.size())
                 .arg(QString::fromStdString(missing_tracks_text(plan.missing_tracks))));
     }
     if (!plan.not_audio.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Not Audio Files"),
-            QStringLiteral("Warning: %1 linked files are not audio files (.mp3, .m4a, .wav, .aiff, .aif, .flac, .ogg, "
+            tr("Not Audio Files"),
+            tr("Warning: %1 linked files are not audio files (.mp3, .m4a, .wav, .aiff, .aif, .flac, .ogg, "
                            ".opus, .wma, .aac) and will be skipped.\n\n%2")
                 .arg(plan.not_audio.size())
                 .arg(QString::fromStdString(missing_tracks_text(plan.not_audio_tracks))));
     }
 
     const std::optional<QString> gig_name = platform_.dialogs->ask_string(
-        QStringLiteral("Export Audio"),
-        QStringLiteral("What is the name of this Event/Gig?\n\n"
+        tr("Export Audio"),
+        tr("What is the name of this Event/Gig?\n\n"
                        "(We will create a folder on your Desktop with this name and copy all the audio files into it)"));
     if (!gig_name || gig_name->isEmpty()) return;
 
     const std::string safe_folder = safe_gig_folder(gig_name->toStdString());
     const std::string folder = gig_folder_path(platform_.environment->desktop_dir().toStdString(), safe_folder);
     if (auto reason = make_folder(folder)) {
-        platform_.dialogs->show_error(QStringLiteral("Error"), folder_error(folder, *reason));
+        platform_.dialogs->show_error(tr("Error"), folder_error(folder, *reason));
         return;
     }
 
@@ -110,8 +110,8 @@ void DJVantorel::export_audio_files_for_drive() {
         BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
             // Short enough to show whole beside "Cancel" on a laptop screen.
-            const QString text = stop ? QStringLiteral("Stopping: %1 of %2 copied...")
-                                      : QStringLiteral("Copying %1 of %2 files...");
+            const QString text = stop ? tr("Stopping: %1 of %2 copied...")
+                                      : tr("Copying %1 of %2 files...");
             lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
@@ -129,8 +129,8 @@ void DJVantorel::export_audio_files_for_drive() {
             },
             stop, show_progress,
             [this]() {
-                return platform_.dialogs->ask_yes_no(QStringLiteral("Still Copying"),
-                                                     QStringLiteral("Audio files are still being copied. Stop copying and quit?"));
+                return platform_.dialogs->ask_yes_no(tr("Still Copying"),
+                                                     tr("Audio files are still being copied. Stop copying and quit?"));
             });
     }
     set_status(old_status, old_colour);
@@ -141,8 +141,8 @@ void DJVantorel::export_audio_files_for_drive() {
     const QString folder_name = QString::fromStdString(safe_folder);
     if (result.stopped) {
         platform_.dialogs->show_info(
-            QStringLiteral("Copy Cancelled"),
-            QStringLiteral("Copying was cancelled: %1 of %2 audio files were copied.\n\nThey are in a folder on your "
+            tr("Copy Cancelled"),
+            tr("Copying was cancelled: %1 of %2 audio files were copied.\n\nThey are in a folder on your "
                            "Desktop named:\n'%3'\n\n(Only copies were made, your original files are untouched.)")
                 .arg(result.copied)
                 .arg(total)
@@ -152,8 +152,8 @@ void DJVantorel::export_audio_files_for_drive() {
     if (result.error) {
         // A failed copy is no success, whatever was copied before it.
         platform_.dialogs->show_error(
-            QStringLiteral("Copy Error"),
-            QStringLiteral("An error occurred while copying files:\n%1\n\n%2 of %3 audio files were copied before "
+            tr("Copy Error"),
+            tr("An error occurred while copying files:\n%1\n\n%2 of %3 audio files were copied before "
                            "it, into the folder on your Desktop named:\n'%4'")
                 .arg(QString::fromStdString(*result.error))
                 .arg(result.copied)
@@ -162,8 +162,8 @@ void DJVantorel::export_audio_files_for_drive() {
         return;
     }
     platform_.dialogs->show_info(
-        QStringLiteral("Success!"),
-        QStringLiteral("Successfully copied %1 audio files!\n\nThey are safely stored in a folder on your Desktop named:\n"
+        tr("Success!"),
+        tr("Successfully copied %1 audio files!\n\nThey are safely stored in a folder on your Desktop named:\n"
                        "'%2'\n\n(A COPY was made, your original files are completely safe. You can delete this folder "
                        "from your desktop after uploading).")
             .arg(result.copied)

@@ -10,35 +10,35 @@
 namespace djv {
 
 namespace {
-const QString kJsonFilter = QStringLiteral("JSON (*.json)");
+constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("DJVantorel", "JSON (*.json)");
 }
 
 void DJVantorel::save_gig() {
-    const QString path = platform_.dialogs->save_file(QString(), kJsonFilter, QStringLiteral(".json"),
+    const QString path = platform_.dialogs->save_file(QString(), tr(kJsonFilter), QStringLiteral(".json"),
                                                       platform_.environment->home_dir());
     if (path.isEmpty()) return;
     // Replaced whole or not at all: a failed write keeps the old archive.
     if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(working_tracklist))) {
         // The DJ must not leave believing the gig is kept.
-        platform_.dialogs->show_error(QStringLiteral("Error"),
-                                      QStringLiteral("The gig archive could not be saved:\n%1")
+        platform_.dialogs->show_error(tr("Error"),
+                                      tr("The gig archive could not be saved:\n%1")
                                           .arg(QString::fromStdString(*error)));
     }
 }
 
 void DJVantorel::load_gig() {
-    const QString path = platform_.dialogs->open_file(QString(), kJsonFilter, platform_.environment->home_dir());
+    const QString path = platform_.dialogs->open_file(QString(), tr(kJsonFilter), platform_.environment->home_dir());
     if (path.isEmpty()) return;
     const auto refuse = [&](const QString& why) {
         platform_.dialogs->show_error(
-            QStringLiteral("Error"),
-            QStringLiteral("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
+            tr("Error"),
+            tr("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
                 .arg(QDir::toNativeSeparators(path), why));
     };
     std::string bytes;
     bool wrong_kind = false;
     if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind)) {
-        return refuse(wrong_kind ? QStringLiteral("This is not a regular file (it may be a named pipe or a device). "
+        return refuse(wrong_kind ? tr("This is not a regular file (it may be a named pipe or a device). "
                                                   "Pick a file saved on a disk.")
                                  : QString::fromStdString(*error));
     }

@@ -36,17 +36,17 @@ void DJVantorel::scan_recent_downloads() {
     // has been linked by then.
     if (!recent) return;
     if (recent->empty()) {
-        platform_.dialogs->show_info(QStringLiteral("Scan"), QStringLiteral("No recent audio files found in Downloads folder."));
+        platform_.dialogs->show_info(tr("Scan"), tr("No recent audio files found in Downloads folder."));
         return;
     }
     const std::size_t linked = auto_link_downloads(working_tracklist, *recent);
     if (linked > 0) {
         redraw_treeview();
-        platform_.dialogs->show_info(QStringLiteral("Success!"),
-                                     QStringLiteral("Successfully auto-linked %1 downloaded tracks!").arg(linked));
+        platform_.dialogs->show_info(tr("Success!"),
+                                     tr("Successfully auto-linked %1 downloaded tracks!").arg(linked));
     } else {
-        platform_.dialogs->show_info(QStringLiteral("No Matches"),
-                                     QStringLiteral("Scanned recent downloads, but couldn't find matches."));
+        platform_.dialogs->show_info(tr("No Matches"),
+                                     tr("Scanned recent downloads, but couldn't find matches."));
     }
 }
 
@@ -54,8 +54,8 @@ void DJVantorel::search_custom_source() {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Selection Required"),
-            QStringLiteral("Please select a track from the center list first before clicking Search!"));
+            tr("Selection Required"),
+            tr("Please select a track from the center list first before clicking Search!"));
         return;
     }
     const QString shown = tree_model->row_at(rows.front()).values[kRequestColumn];
@@ -81,8 +81,8 @@ void DJVantorel::search_custom_source() {
                                                              : url_template);
     if (!is_web_address(url_template)) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Source Not Opened"),
-            QStringLiteral("The search URL of %1 is not a web address:\n%2\n\nIt must start with http:// or "
+            tr("Source Not Opened"),
+            tr("The search URL of %1 is not a web address:\n%2\n\nIt must start with http:// or "
                            "https://. Change it with \"⚙️ Edit Online Sources\".\n\n'%3' has been COPIED to your "
                            "clipboard.")
                 .arg(source_name, QString::fromStdString(url_template), clean_req));
@@ -90,20 +90,20 @@ void DJVantorel::search_custom_source() {
     }
     if (!platform_.desktop->open_url(address)) {
         platform_.dialogs->show_warning(
-            QStringLiteral("Source Not Opened"),
-            QStringLiteral("Your web browser could not be started for %1:\n%2\n\n'%3' has been COPIED to your "
+            tr("Source Not Opened"),
+            tr("Your web browser could not be started for %1:\n%2\n\n'%3' has been COPIED to your "
                            "clipboard.")
                 .arg(source_name, address, clean_req));
         return;
     }
     if (has_query) return;
 #ifdef Q_OS_MACOS
-    const QString paste_chord = QStringLiteral("Cmd + V");
+    const QString paste_chord = tr("Cmd + V");
 #else
-    const QString paste_chord = QStringLiteral("Ctrl + V");
+    const QString paste_chord = tr("Ctrl + V");
 #endif
-    platform_.dialogs->show_info(QStringLiteral("Source Opened"),
-                                 QStringLiteral("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
+    platform_.dialogs->show_info(tr("Source Opened"),
+                                 tr("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
                                                 "Just click their search bar and Paste (%3).")
                                      .arg(source_name, clean_req, paste_chord));
 }
@@ -136,7 +136,7 @@ void DJVantorel::toggle_audio_preview() {
     if (!path) return;
     PlayerStart started = platform_.media->play(*path);
     if (!started.error.isEmpty()) {
-        platform_.dialogs->show_error(QStringLiteral("Audio Error"), QStringLiteral("Could not play audio.\n%1").arg(started.error));
+        platform_.dialogs->show_error(tr("Audio Error"), tr("Could not play audio.\n%1").arg(started.error));
         return;
     }
     audio_process = std::move(started.process);
@@ -152,8 +152,8 @@ void DJVantorel::copy_all_tracks_to_clipboard() {
     platform_.clipboard->set_text(QString::fromStdString(text));
     process_pending_events();
     platform_.dialogs->show_info(
-        QStringLiteral("Copied!"),
-        QStringLiteral("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
+        tr("Copied!"),
+        tr("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
 }
 
 }  // namespace djv

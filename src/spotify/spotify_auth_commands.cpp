@@ -17,7 +17,7 @@ bool DJVantorel::ensure_spotify_credentials() {
         !trim_unicode_space(settings_text(settings, kSpotifyClientSecret)).empty())
         return true;
 
-    const QString setup = QStringLiteral(
+    const QString setup = tr(
                               "SPOTIFY API SETUP REQUIRED\n\n"
                               "Spotify recently completely blocked anonymous public playlist reading. You must now use "
                               "your own free Developer API keys to import tracks.\n\n"
@@ -29,13 +29,13 @@ bool DJVantorel::ensure_spotify_credentials() {
                               "Are you ready to paste your Client ID and Secret?")
                               .arg(QString::fromStdString(endpoints.spotify_developer_site),
                                    QString::fromLatin1(kSpotifyRedirectUri));
-    if (!platform_.dialogs->ask_yes_no(QStringLiteral("Spotify Integration"), setup)) return false;
+    if (!platform_.dialogs->ask_yes_no(tr("Spotify Integration"), setup)) return false;
 
     const std::optional<QString> client_id =
-        platform_.dialogs->ask_string(QStringLiteral("Spotify Setup"), QStringLiteral("Paste your Client ID:"));
+        platform_.dialogs->ask_string(tr("Spotify Setup"), tr("Paste your Client ID:"));
     if (!client_id || client_id->isEmpty()) return false;
     const std::optional<QString> client_secret = platform_.dialogs->ask_string(
-        QStringLiteral("Spotify Setup"), QStringLiteral("Paste your Client Secret:"), /*masked=*/true);
+        tr("Spotify Setup"), tr("Paste your Client Secret:"), /*masked=*/true);
     if (!client_secret || client_secret->isEmpty()) return false;
 
     settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
@@ -87,8 +87,8 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     const auto unreachable = [this, &why](const SpotifyTokenFailure& failed) -> std::optional<std::string> {
         why = failed;
         platform_.dialogs->show_error(
-            QStringLiteral("Error"),
-            QStringLiteral("Could not reach Spotify to sign in.\n\nError: %1\n\nYour Client ID and Secret are kept: "
+            tr("Error"),
+            tr("Could not reach Spotify to sign in.\n\nError: %1\n\nYour Client ID and Secret are kept: "
                            "check the internet connection and try again.")
                 .arg(QString::fromStdString(failed.reason)));
         return std::nullopt;
@@ -111,8 +111,8 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     platform_.desktop->open_url(
         QString::fromStdString(spotify_authorize_url(endpoints.spotify_accounts, client_id)));
     const std::optional<QString> pasted = platform_.dialogs->ask_string(
-        QStringLiteral("Spotify Login"),
-        QStringLiteral("1. Spotify just opened in your browser. Click 'Agree'.\n"
+        tr("Spotify Login"),
+        tr("1. Spotify just opened in your browser. Click 'Agree'.\n"
                        "2. Spotify then sends your browser to an empty page at %1 on this computer "
                        "(the browser may say that it cannot connect: that is expected).\n"
                        "3. COPY the entire address bar (it contains your code).\n"
@@ -127,8 +127,8 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
 
     const auto refused = [this]() -> std::optional<std::string> {
         platform_.dialogs->show_error(
-            QStringLiteral("Error"),
-            QStringLiteral("Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI."));
+            tr("Error"),
+            tr("Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI."));
         return std::nullopt;
     };
     const std::optional<std::string> code = code_from_pasted_address(pasted->toStdString());

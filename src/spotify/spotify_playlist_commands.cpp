@@ -23,13 +23,14 @@ void clear_spotify_credentials(DJVantorel& app) {
 }
 
 // Why Spotify refused a playlist, and the ways that remain.
-const char* const kForbiddenPlaylistHelp =
+const char* const kForbiddenPlaylistHelp = QT_TRANSLATE_NOOP(
+    "DJVantorel",
     "Spotify gives the tracks of a playlist only to a signed-in Spotify account that owns the playlist or "
     "collaborates on it.\n"
     "Sign in once through \"🟢 Connect & Export to Spotify\" and DJ Vantorel can read every playlist you own or "
     "collaborate on, such as a shared playlist that your client adds songs to.\n"
     "For any other playlist, paste a TuneMyMusic link of it, or export it as CSV and load that with "
-    "\"📥 Import CSV (DJI / Spotify)\".";
+    "\"📥 Import CSV (DJI / Spotify)\".");
 
 // Where the playlist reading ended, for the dialog afterwards.
 struct PlaylistRead {
@@ -44,14 +45,14 @@ struct PlaylistRead {
 bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
     const std::optional<std::string> playlist_id = spotify_playlist_id(url);
     if (!playlist_id) {
-        platform_.dialogs->show_error(QStringLiteral("Error"), QStringLiteral("Invalid Spotify Playlist URL."));
+        platform_.dialogs->show_error(tr("Error"), tr("Invalid Spotify Playlist URL."));
         return false;
     }
     if (!ensure_spotify_credentials()) {
-        set_status(QStringLiteral("Spotify Setup Cancelled"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("Spotify Setup Cancelled"), QString::fromLatin1(kStatusFailure));
         return false;
     }
-    set_status(QStringLiteral("Connecting to Spotify API..."), QString::fromLatin1(kStatusWorking));
+    set_status(tr("Connecting to Spotify API..."), QString::fromLatin1(kStatusWorking));
     process_pending_events();
 
     SpotifyTokenFailure token_failed;
@@ -62,22 +63,22 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
             // Offline or a failing service: the id and secret may well be
             // right, and typing them in again would not help.
             platform_.dialogs->show_error(
-                QStringLiteral("Spotify API Error"),
-                QStringLiteral("Could not reach Spotify.\n\nError: %1\n\nYour Client ID and Secret are kept: check "
+                tr("Spotify API Error"),
+                tr("Could not reach Spotify.\n\nError: %1\n\nYour Client ID and Secret are kept: check "
                                "the internet connection and try again.")
                     .arg(QString::fromStdString(token_failed.reason)));
         } else if (token_failed.kind == SpotifyTokenFailure::refused) {
             platform_.dialogs->show_error(
-                QStringLiteral("Spotify API Error"),
-                QStringLiteral("Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings."));
+                tr("Spotify API Error"),
+                tr("Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings."));
             clear_spotify_credentials(*this);
         } else {
             platform_.dialogs->show_error(
-                QStringLiteral("Spotify API Error"),
-                QStringLiteral("Spotify gave no access token.\n\nError: %1")
+                tr("Spotify API Error"),
+                tr("Spotify gave no access token.\n\nError: %1")
                     .arg(QString::fromStdString(token_failed.reason)));
         }
-        set_status(QStringLiteral("Spotify Auth Failed"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("Spotify Auth Failed"), QString::fromLatin1(kStatusFailure));
         return false;
     }
 
@@ -121,11 +122,11 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                 // The token goes with every page: only to the Web API, and
                 // never round in a circle.
                 if (!page.next.empty() && page.next.rfind(endpoints.spotify_api + "/", 0) != 0) {
-                    read.unreadable = "The next page is not on Spotify's Web API.";
+                    read.unreadable = tr("The next page is not on Spotify's Web API.").toStdString();
                     return;
                 }
                 if (!page.next.empty() && !pages_read.insert(page.next).second) {
-                    read.unreadable = "The playlist's pages lead back to a page already read.";
+                    read.unreadable = tr("The playlist's pages lead back to a page already read.").toStdString();
                     return;
                 }
                 page_url = page.next;
@@ -139,34 +140,34 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
     if (!read.done) {
         const HttpResponse& refused = read.refused;
         if (refused.status == 404) {
-            platform_.dialogs->show_error(QStringLiteral("Spotify Error"),
-                                          QStringLiteral("Playlist not found. Make sure the playlist is PUBLIC."));
+            platform_.dialogs->show_error(tr("Spotify Error"),
+                                          tr("Playlist not found. Make sure the playlist is PUBLIC."));
         } else if (refused.status == 401) {
-            platform_.dialogs->show_error(QStringLiteral("Spotify Error"), QStringLiteral("API Token expired or invalid."));
+            platform_.dialogs->show_error(tr("Spotify Error"), tr("API Token expired or invalid."));
         } else if (refused.status != 0) {
             // HTTP/2 answers carry no reason phrase: the standard one stands in.
             const std::string reason =
                 refused.reason.isEmpty() ? standard_reason_phrase(refused.status) : refused.reason.toStdString();
-            QString message = QStringLiteral("Spotify API Error %1: %2").arg(refused.status).arg(QString::fromStdString(reason));
-            if (refused.status == 403) message += QStringLiteral("\n\n") + QString::fromUtf8(kForbiddenPlaylistHelp);
-            platform_.dialogs->show_error(QStringLiteral("Spotify Error"), message);
+            QString message = tr("Spotify API Error %1: %2").arg(refused.status).arg(QString::fromStdString(reason));
+            if (refused.status == 403) message += QStringLiteral("\n\n") + tr(kForbiddenPlaylistHelp);
+            platform_.dialogs->show_error(tr("Spotify Error"), message);
         } else {
             const std::string why = read.unreadable.empty() ? spotify_failure(refused) : read.unreadable;
-            platform_.dialogs->show_error(QStringLiteral("Spotify Rip Error"),
-                                          QStringLiteral("Could not extract tracks.\n\nError: %1").arg(QString::fromStdString(why)));
+            platform_.dialogs->show_error(tr("Spotify Rip Error"),
+                                          tr("Could not extract tracks.\n\nError: %1").arg(QString::fromStdString(why)));
         }
-        set_status(QStringLiteral("Spotify Rip Failed"), QString::fromLatin1(kStatusFailure));
+        set_status(tr("Spotify Rip Failed"), QString::fromLatin1(kStatusFailure));
         return false;
     }
 
     if (read.imported > 0) {
         redraw_treeview();
-        platform_.dialogs->show_info(QStringLiteral("Spotify Link Ripped!"),
-                                     QStringLiteral("Successfully extracted %1 tracks via Official API!").arg(read.imported));
-        set_status(QStringLiteral("Loaded %1 Spotify Tracks").arg(read.imported), QString::fromLatin1(kStatusSuccess));
+        platform_.dialogs->show_info(tr("Spotify Link Ripped!"),
+                                     tr("Successfully extracted %1 tracks via Official API!").arg(read.imported));
+        set_status(tr("Loaded %1 Spotify Tracks").arg(read.imported), QString::fromLatin1(kStatusSuccess));
     } else {
-        platform_.dialogs->show_warning(QStringLiteral("Spotify"),
-                                        QStringLiteral("Playlist was found, but it appears to be empty."));
+        platform_.dialogs->show_warning(tr("Spotify"),
+                                        tr("Playlist was found, but it appears to be empty."));
     }
     return true;
 }
@@ -186,8 +187,8 @@ void DJVantorel::export_direct_spotify() {
 
     const auto failed = [this](const std::string& why) {
         platform_.dialogs->show_error(
-            QStringLiteral("Spotify Error"),
-            QStringLiteral("Export failed.\n\nIf you are getting a 401 or 403 Error, your Spotify Developer App is in "
+            tr("Spotify Error"),
+            tr("Export failed.\n\nIf you are getting a 401 or 403 Error, your Spotify Developer App is in "
                            "'Development Mode'. You MUST go to %1, click your app, go to 'User Management', and add your "
                            "Spotify email address there.\n\nError details: %2")
                 .arg(QString::fromStdString(endpoints.spotify_developer_site), QString::fromStdString(why)));
@@ -203,11 +204,11 @@ void DJVantorel::export_direct_spotify() {
     {
         JsonAnswer profile = parse_json_answer(std::string_view(me.body.constData(), me.body.size()));
         if (!profile.error.empty()) return failed(profile.error);
-        if (!text_member(profile.doc, "id")) return failed("The profile answer has no \"id\".");
+        if (!text_member(profile.doc, "id")) return failed(tr("The profile answer has no \"id\".").toStdString());
     }
 
     const std::optional<QString> name =
-        platform_.dialogs->ask_string(QStringLiteral("Spotify"), QStringLiteral("Name your playlist:"));
+        platform_.dialogs->ask_string(tr("Spotify"), tr("Name your playlist:"));
     if (!name || name->isEmpty()) return;
 
     // Hundreds of searches take minutes: the status label shows how far the
@@ -230,7 +231,7 @@ void DJVantorel::export_direct_spotify() {
                 JsonAnswer playlist = parse_json_answer(std::string_view(created.body.constData(), created.body.size()));
                 const std::optional<std::string> playlist_id = text_member(playlist.doc, "id");
                 if (!playlist.error.empty() || !playlist_id) {
-                    failure = playlist.error.empty() ? "The new playlist's answer has no \"id\"." : playlist.error;
+                    failure = playlist.error.empty() ? tr("The new playlist's answer has no \"id\".").toStdString() : playlist.error;
                     return;
                 }
 
@@ -240,7 +241,7 @@ void DJVantorel::export_direct_spotify() {
                     const std::string artist = working_tracklist[i].text_or_empty("artist");
                     const std::string title = working_tracklist[i].text_or_empty("title");
                     if (artist.empty() && title.empty()) continue;
-                    set_status(QStringLiteral("Exporting to Spotify: entry %1 of %2...").arg(i + 1).arg(total),
+                    set_status(tr("Exporting to Spotify: entry %1 of %2...").arg(i + 1).arg(total),
                                QString::fromLatin1(kStatusWorking));
                     const HttpResponse found =
                         spotify_api_get(*this, spotify_search_url(api, spotify_search_text(artist, title)), *token, stop);
@@ -258,7 +259,7 @@ void DJVantorel::export_direct_spotify() {
                 for (std::size_t from = 0; from < uris.size(); from += kSpotifyAddBatch) {
                     if (stop) return;
                     const std::size_t count = std::min(kSpotifyAddBatch, uris.size() - from);
-                    set_status(QStringLiteral("Adding tracks to your Spotify playlist: %1 of %2...")
+                    set_status(tr("Adding tracks to your Spotify playlist: %1 of %2...")
                                    .arg(from + count)
                                    .arg(uris.size()),
                                QString::fromLatin1(kStatusWorking));
@@ -275,8 +276,8 @@ void DJVantorel::export_direct_spotify() {
     set_status(old_status, old_colour);
     if (!went_through) return;
     if (!failure.empty()) return failed(failure);
-    platform_.dialogs->show_info(QStringLiteral("Success"),
-                                 QStringLiteral("Successfully exported %1 tracks to Spotify!").arg(uris.size()));
+    platform_.dialogs->show_info(tr("Success"),
+                                 tr("Successfully exported %1 tracks to Spotify!").arg(uris.size()));
 }
 
 }  // namespace djv

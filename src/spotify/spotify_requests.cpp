@@ -25,7 +25,7 @@ bool wait_out_rate_limit(DJVantorel& app, long long seconds, const bool& stop) {
     const qint64 total_ms = seconds * 1000;
     while (!stop && clock.elapsed() < total_ms) {
         const qint64 left = (total_ms - clock.elapsed() + 999) / 1000;
-        app.set_status(QStringLiteral("Spotify asked us to slow down: trying again in %1 s...").arg(left),
+        app.set_status(DJVantorel::tr("Spotify asked us to slow down: trying again in %1 s...").arg(left),
                        QString::fromLatin1(kStatusWorking));
         QEventLoop loop;
         QTimer tick;
@@ -104,7 +104,7 @@ std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::s
 
 SpotifyTokenFailure token_failure(const HttpResponse& response, const std::string& error) {
     SpotifyTokenFailure failure;
-    failure.reason = error.empty() ? std::string("The answer holds no access token.") : error;
+    failure.reason = error.empty() ? DJVantorel::tr("The answer holds no access token.").toStdString() : error;
     if (response.status == 0 || response.status >= 500) {
         failure.kind = SpotifyTokenFailure::unreachable;
         return failure;

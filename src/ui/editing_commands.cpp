@@ -69,8 +69,8 @@ bool DJVantorel::copy_selected_tracks() {
 }
 
 void DJVantorel::clear_tracklist() {
-    if (!platform_.dialogs->ask_yes_no(QStringLiteral("Clear List"),
-                                       QStringLiteral("Are you sure you want to clear the entire working tracklist?")))
+    if (!platform_.dialogs->ask_yes_no(tr("Clear List"),
+                                       tr("Are you sure you want to clear the entire working tracklist?")))
         return;
     working_tracklist.clear();
     redraw_treeview();

@@ -1,5 +1,7 @@
 #include "ui/help_texts.h"
 
+#include <QCoreApplication>
+
 namespace djv {
 
 // One literal per text: the guide reads top to bottom here exactly as the DJ
@@ -7,7 +9,8 @@ namespace djv {
 // button has to be renamed here too.
 
 QString user_guide_text() {
-    return QString::fromUtf8(R"GUIDE(🎛️ DJ VANTOREL - USER GUIDE
+    //: Button and tab names are quoted as the window shows them: translate them the same way.
+    return QCoreApplication::translate("HelpTexts", R"GUIDE(🎛️ DJ VANTOREL - USER GUIDE
 
 Welcome to DJ Vantorel!
 This app takes the pain out of preparing your gigs. It "rips" playlists straight from the web and instantly matches every song against the music on your own hard drive.
@@ -113,7 +116,8 @@ When a link fails to load, the service has changed its protections. The makers o
 }
 
 QString tunemymusic_guide_text() {
-    return QString::fromUtf8(R"GUIDE(TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error). To load a playlist from Apple Music, Spotify, etc., follow these exact steps:
+    //: Button names are quoted as the window shows them: translate them the same way.
+    return QCoreApplication::translate("HelpTexts", R"GUIDE(TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error). To load a playlist from Apple Music, Spotify, etc., follow these exact steps:
 
 STEP 1: Open TuneMyMusic.com
 Click the button below to open the website in your browser.
@@ -133,7 +137,7 @@ STEP 5: Import to Vantorel
 }
 
 QString tunemymusic_button_label() {
-    return QString::fromUtf8("🌐 Open www.tunemymusic.com Now");
+    return QCoreApplication::translate("HelpTexts", "🌐 Open www.tunemymusic.com Now");
 }
 
 }  // namespace djv

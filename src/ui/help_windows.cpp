@@ -59,7 +59,7 @@ QTextEdit* make_guide_text(const QString& text, int point_size, int inner_margin
 }  // namespace
 
 QWidget* DJVantorel::show_user_guide() {
-    QWidget* window = make_help_window(root, QStringLiteral("DJ Vantorel - User Guide"), 850, 650);
+    QWidget* window = make_help_window(root, tr("DJ Vantorel - User Guide"), 850, 650);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(20, 20, 20, 20);
     QTextEdit* text = make_guide_text(user_guide_text(), 12, 15);
@@ -70,12 +70,12 @@ QWidget* DJVantorel::show_user_guide() {
 }
 
 QWidget* DJVantorel::help_tune_my_music() {
-    QWidget* window = make_help_window(root, QStringLiteral("TuneMyMusic Step-by-Step Guide"), 600, 550);
+    QWidget* window = make_help_window(root, tr("TuneMyMusic Step-by-Step Guide"), 600, 550);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* heading = new QLabel(QStringLiteral("How to Import via TuneMyMusic"));
+    auto* heading = new QLabel(tr("How to Import via TuneMyMusic"));
     style_label(heading, QStringLiteral("#58a6ff"), QStringLiteral("#0d1117"), 16, true);
     heading->setAlignment(Qt::AlignHCenter);
     heading->setContentsMargins(0, 15, 0, 15);

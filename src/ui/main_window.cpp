@@ -188,14 +188,14 @@ void DJVantorel::setup_ui() {
     fit->margins(top, QMargins(0, 10, 0, 10), QMargins(0, 4, 0, 4));
     // Status texts can be long (a database scan names what it loaded); the
     // label shortens them rather than pushing the window past the screen.
-    lbl_db_status = new ElidedLabel(QStringLiteral("No Music Loaded"));
+    lbl_db_status = new ElidedLabel(tr("No Music Loaded"));
     style_label(lbl_db_status, QStringLiteral("#ff7b72"), QStringLiteral("#161b22"), 14, true);
     lbl_db_status->setObjectName(QStringLiteral("lbl_db_status"));
     top->addSpacing(15);
     auto* status_holder = padded(lbl_db_status, 0, 5, 0, 5);
     fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
     top->addWidget(status_holder);
-    btn_cancel_work = make_button(QStringLiteral("Cancel"), "Dark.TButton", top_bar);
+    btn_cancel_work = make_button(tr("Cancel"), "Dark.TButton", top_bar);
     // Never given the keyboard focus: the space bar that previews a track
     // must not cancel a copy when the table is turned off under it.
     btn_cancel_work->setFocusPolicy(Qt::NoFocus);
@@ -203,20 +203,20 @@ void DJVantorel::setup_ui() {
     top->addSpacing(10);
     top->addWidget(btn_cancel_work);
     top->addSpacing(5);
-    auto* btn_folder = make_button(QStringLiteral("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
+    auto* btn_folder = make_button(tr("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
     top->addWidget(btn_folder);
     top->addSpacing(15);
-    auto* btn_databases = make_button(QStringLiteral("🔄 Scan VDJ / Lexicon"), "Dark.TButton", top_bar);
+    auto* btn_databases = make_button(tr("🔄 Scan VDJ / Lexicon"), "Dark.TButton", top_bar);
     top->addWidget(btn_databases);
     // A long status never lets the two groups of buttons touch.
     top->addSpacing(15);
     top->addStretch(1);
-    auto* btn_save_gig = make_button(QStringLiteral("💾 Save Gig Archive"), "Blue.TButton", top_bar);
+    auto* btn_save_gig = make_button(tr("💾 Save Gig Archive"), "Blue.TButton", top_bar);
     top->addWidget(btn_save_gig);
-    auto* btn_load_gig = make_button(QStringLiteral("📂 Load Gig"), "Dark.TButton", top_bar);
+    auto* btn_load_gig = make_button(tr("📂 Load Gig"), "Dark.TButton", top_bar);
     top->addWidget(btn_load_gig);
     top->addSpacing(30);
-    auto* btn_guide = make_button(QStringLiteral("📖 App Guide"), "Teal.TButton", top_bar);
+    auto* btn_guide = make_button(tr("📖 App Guide"), "Teal.TButton", top_bar);
     top->addWidget(btn_guide);
     top->addSpacing(15);
     main_layout->addWidget(top_bar);
@@ -258,16 +258,16 @@ void DJVantorel::setup_ui() {
     auto* forms_panel = make_frame("panel", requests_tab);
     auto* forms = stack_in<QVBoxLayout>(forms_panel);
     fit->margins(forms, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
-    forms->addWidget(make_label(QStringLiteral("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
+    forms->addWidget(make_label(tr("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
                                 QStringLiteral("#161b22"), 11, true));
     fit->gap(forms, 10, 4);
-    auto* btn_dji = make_button(QStringLiteral("🌐 Open DJ Intelligence"), "Blue.TButton", forms_panel);
+    auto* btn_dji = make_button(tr("🌐 Open DJ Intelligence"), "Blue.TButton", forms_panel);
     forms->addWidget(btn_dji);
     fit->gap(forms, 5, 3);
-    auto* btn_csv = make_button(QStringLiteral("📥 Import CSV (DJI / Spotify)"), "Green.TButton", forms_panel);
+    auto* btn_csv = make_button(tr("📥 Import CSV (DJI / Spotify)"), "Green.TButton", forms_panel);
     forms->addWidget(btn_csv);
     fit->gap(forms, 5, 3);
-    auto* btn_pdf = make_button(QStringLiteral("📄 Upload Client PDF"), "Orange.TButton", forms_panel);
+    auto* btn_pdf = make_button(tr("📄 Upload Client PDF"), "Orange.TButton", forms_panel);
     forms->addWidget(btn_pdf);
     fit->gap(requests, 10, 6);
     requests->addWidget(forms_panel);
@@ -276,7 +276,7 @@ void DJVantorel::setup_ui() {
     auto* paste_panel = make_frame("panel", requests_tab);
     auto* paste = stack_in<QVBoxLayout>(paste_panel);
     fit->margins(paste, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
-    paste->addWidget(make_label(QStringLiteral("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
+    paste->addWidget(make_label(tr("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
                                 QStringLiteral("#161b22"), 11, true));
     fit->gap(paste, 10, 4);
     auto* input_holder = make_frame("field", paste_panel);
@@ -292,12 +292,12 @@ void DJVantorel::setup_ui() {
     fit->spacing(paste_controls, 5, 3);
     // How the requests are matched: the next ones, and those in the list
     // again when it changes. Between the two buttons, for the keyboard too.
-    chk_careful = new QCheckBox(QStringLiteral("🎯 Careful matching"), paste_buttons);
+    chk_careful = new QCheckBox(tr("🎯 Careful matching"), paste_buttons);
     chk_careful->setObjectName(QStringLiteral("chk_careful"));
-    chk_careful->setAccessibleName(QStringLiteral("Careful matching"));
+    chk_careful->setAccessibleName(tr("Careful matching"));
     chk_careful->setAccessibleDescription(
-        QStringLiteral("Match requests carefully: each row shows SURE, CHECK, MISSING or NOT A SONG"));
-    chk_careful->setToolTip(QStringLiteral("Match each request carefully and say how sure the match is:\n"
+        tr("Match requests carefully: each row shows SURE, CHECK, MISSING or NOT A SONG"));
+    chk_careful->setToolTip(tr("Match each request carefully and say how sure the match is:\n"
                                            "SURE, CHECK, MISSING or NOT A SONG, with the reasons in the inspector."));
     chk_careful->setStyleSheet(QStringLiteral(
         "QCheckBox { color: #c9d1d9; font-size: 10pt; font-weight: bold; spacing: 6px; background-color: transparent; }"
@@ -307,20 +307,20 @@ void DJVantorel::setup_ui() {
         "QCheckBox::indicator:checked { background-color: #2ea043; border-color: #3fb950; }"));
     chk_careful->setCursor(Qt::PointingHandCursor);
     chk_careful->setChecked(careful_matching);
-    auto* btn_hack = make_button(QStringLiteral("Hack List ⚡"), "Blue.TButton", paste_buttons);
-    auto* btn_clear_input = make_button(QStringLiteral("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
+    auto* btn_hack = make_button(tr("Hack List ⚡"), "Blue.TButton", paste_buttons);
+    auto* btn_clear_input = make_button(tr("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
     new PasteButtonRow(paste_buttons, paste_controls, btn_hack, chk_careful, btn_clear_input, fit);
     QWidget::setTabOrder(btn_hack, chk_careful);
     QWidget::setTabOrder(chk_careful, btn_clear_input);
     paste->addWidget(paste_buttons);
     requests->addWidget(paste_panel, 1);
-    left_notebook->addTab(requests_tab, QStringLiteral("📥 Requests"));
+    left_notebook->addTab(requests_tab, tr("📥 Requests"));
 
     // --- DNP tab ---
     auto* dnp_tab = make_frame("window", left_notebook);
     auto* dnp = stack_in<QVBoxLayout>(dnp_tab);
     fit->gap(dnp, 10, 6);
-    dnp->addWidget(make_label(QStringLiteral("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
+    dnp->addWidget(make_label(tr("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
                               QStringLiteral("#0d1117"), 11, true));
     fit->gap(dnp, 5, 3);
     txt_dnp = make_text_box(QStringLiteral("#1a0e11"), QStringLiteral("#ff7b72"));
@@ -328,9 +328,9 @@ void DJVantorel::setup_ui() {
     txt_dnp->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dnp->addWidget(txt_dnp, 1);
     fit->gap(dnp, 10, 4);
-    auto* btn_dnp = make_button(QStringLiteral("Update DNP Enforcer"), "Red.TButton", dnp_tab);
+    auto* btn_dnp = make_button(tr("Update DNP Enforcer"), "Red.TButton", dnp_tab);
     dnp->addWidget(btn_dnp);
-    left_notebook->addTab(dnp_tab, QStringLiteral("🚫 DNP"));
+    left_notebook->addTab(dnp_tab, tr("🚫 DNP"));
     left_notebook->setCurrentIndex(0);
 
     // --- Right column: inspector and batch tools ---
@@ -350,14 +350,14 @@ void DJVantorel::setup_ui() {
     auto* insp = stack_in<QVBoxLayout>(inspector_frame);
     fit->margins(insp, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
     const QString panel_bg = QStringLiteral("#161b22");
-    insp->addWidget(make_label(QStringLiteral("🎛️ TRACK MATCHER"), QStringLiteral("#58a6ff"), panel_bg, 12, true));
+    insp->addWidget(make_label(tr("🎛️ TRACK MATCHER"), QStringLiteral("#58a6ff"), panel_bg, 12, true));
     fit->gap(insp, 10, 4);
-    insp->addWidget(make_label(QStringLiteral("REQUESTED TRACK:"), QStringLiteral("#8b949e"), panel_bg, 9, true));
-    lbl_req_track = make_label(QStringLiteral("Select a track..."), QStringLiteral("#ffffff"), panel_bg, 13, false, true);
+    insp->addWidget(make_label(tr("REQUESTED TRACK:"), QStringLiteral("#8b949e"), panel_bg, 9, true));
+    lbl_req_track = make_label(tr("Select a track..."), QStringLiteral("#ffffff"), panel_bg, 13, false, true);
     lbl_req_track->setObjectName(QStringLiteral("lbl_req_track"));
     insp->addWidget(lbl_req_track);
     fit->gap(insp, 10, 4);
-    insp->addWidget(make_label(QStringLiteral("CURRENT MATCH:"), QStringLiteral("#58a6ff"), panel_bg, 9, true));
+    insp->addWidget(make_label(tr("CURRENT MATCH:"), QStringLiteral("#58a6ff"), panel_bg, 9, true));
     lbl_match_title = make_label(QString(), QStringLiteral("#56d364"), panel_bg, 16, true);
     lbl_match_title->setObjectName(QStringLiteral("lbl_match_title"));
     insp->addWidget(lbl_match_title);
@@ -378,7 +378,7 @@ void DJVantorel::setup_ui() {
         wrapped->setMaximumWidth(340);
         wrapped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    insp->addWidget(make_label(QStringLiteral("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"),
+    insp->addWidget(make_label(tr("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"),
                                panel_bg, 10, true));
     fit->gap(insp, 5, 3);
     auto* alts_holder = make_frame("field", inspector_frame);
@@ -395,7 +395,7 @@ void DJVantorel::setup_ui() {
     alts_layout->addWidget(list_alts);
     insp->addWidget(alts_holder, 1);
     fit->gap(insp, 5, 3);
-    auto* btn_apply = make_button(QStringLiteral("✔ Apply Selected Match"), "Blue.TButton", inspector_frame);
+    auto* btn_apply = make_button(tr("✔ Apply Selected Match"), "Blue.TButton", inspector_frame);
     insp->addWidget(btn_apply);
     fit->gap(insp, 15, 6);
 
@@ -409,13 +409,13 @@ void DJVantorel::setup_ui() {
     source_combo->setObjectName(QStringLiteral("source_combo"));
     source_combo->setEditable(false);
     grid->addWidget(source_combo, 0, 0);
-    auto* btn_search = make_button(QStringLiteral("🔍 Search Online"), "Blue.TButton", grid_holder);
+    auto* btn_search = make_button(tr("🔍 Search Online"), "Blue.TButton", grid_holder);
     grid->addWidget(btn_search, 0, 1);
-    auto* btn_sources = make_button(QStringLiteral("⚙️ Edit Online Sources"), "Dark.TButton", grid_holder);
+    auto* btn_sources = make_button(tr("⚙️ Edit Online Sources"), "Dark.TButton", grid_holder);
     grid->addWidget(btn_sources, 1, 0, 1, 2);
-    auto* btn_manual = make_button(QStringLiteral("📂 Manual Link"), "Orange.TButton", grid_holder);
+    auto* btn_manual = make_button(tr("📂 Manual Link"), "Orange.TButton", grid_holder);
     grid->addWidget(btn_manual, 2, 0);
-    auto* btn_preview = make_button(QStringLiteral("▶️ Preview Audio"), "Green.TButton", grid_holder);
+    auto* btn_preview = make_button(tr("▶️ Preview Audio"), "Green.TButton", grid_holder);
     grid->addWidget(btn_preview, 2, 1);
     insp->addWidget(grid_holder);
     update_source_combo();
@@ -427,18 +427,18 @@ void DJVantorel::setup_ui() {
     tools_frame->setObjectName(QStringLiteral("tools_frame"));
     auto* tools = stack_in<QVBoxLayout>(tools_frame);
     fit->margins(tools, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
-    tools->addWidget(make_label(QStringLiteral("🛠 BATCH TOOLS"), QStringLiteral("#c9d1d9"), panel_bg, 11, true));
+    tools->addWidget(make_label(tr("🛠 BATCH TOOLS"), QStringLiteral("#c9d1d9"), panel_bg, 11, true));
     fit->gap(tools, 5, 3);
-    auto* btn_autolink = make_button(QStringLiteral("⚡ Auto-Link from Downloads"), "Green.TButton", tools_frame);
+    auto* btn_autolink = make_button(tr("⚡ Auto-Link from Downloads"), "Green.TButton", tools_frame);
     tools->addWidget(btn_autolink);
     fit->gap(tools, 10, 4);
-    auto* btn_copy_list = make_button(QStringLiteral("📋 Copy List (Socials)"), "Blue.TButton", tools_frame);
+    auto* btn_copy_list = make_button(tr("📋 Copy List (Socials)"), "Blue.TButton", tools_frame);
     tools->addWidget(btn_copy_list);
     fit->gap(tools, 10, 4);
-    auto* btn_tmm = make_button(QStringLiteral("🎵 Open TuneMyMusic Helper"), "Purple.TButton", tools_frame);
+    auto* btn_tmm = make_button(tr("🎵 Open TuneMyMusic Helper"), "Purple.TButton", tools_frame);
     tools->addWidget(btn_tmm);
     fit->gap(tools, 15, 6);
-    auto* btn_clear_list = make_button(QStringLiteral("🗑️ Clear Entire Tracklist"), "Red.TButton", tools_frame);
+    auto* btn_clear_list = make_button(tr("🗑️ Clear Entire Tracklist"), "Red.TButton", tools_frame);
     tools->addWidget(btn_clear_list);
     right_layout->addWidget(tools_frame);
     // The left column is as wide as its button row with the careful
@@ -489,34 +489,34 @@ void DJVantorel::setup_ui() {
 
     context_menu = new QMenu(tree);
     context_menu->setTearOffEnabled(false);
-    context_menu->addAction(QStringLiteral("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
-    context_menu->addAction(QStringLiteral("📂 Manual Link File (Double Click)"),
+    context_menu->addAction(tr("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
+    context_menu->addAction(tr("📂 Manual Link File (Double Click)"),
                             [this]() { link_file_by_hand(); });
-    context_menu->addAction(QStringLiteral("📁 Reveal File in OS"), [this]() { reveal_in_file_manager(); });
+    context_menu->addAction(tr("📁 Reveal File in OS"), [this]() { reveal_in_file_manager(); });
     context_menu->addSeparator();
-    context_menu->addAction(QStringLiteral("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
+    context_menu->addAction(tr("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
     context_menu->addSeparator();
-    context_menu->addAction(QStringLiteral("🔍 Search Selected Source"), [this]() { search_custom_source(); });
+    context_menu->addAction(tr("🔍 Search Selected Source"), [this]() { search_custom_source(); });
 
     // --- Bottom bar ---
     fit->gap(main_layout, 15, 8);
     auto* bottom_bar = make_frame("window", main_frame);
     bottom_bar->setObjectName(QStringLiteral("bottom_bar"));
     auto* bottom = stack_in<QHBoxLayout>(bottom_bar);
-    auto* btn_vdj = make_button(QStringLiteral("💾 Export to Virtual DJ (.m3u)"), "Purple.TButton", bottom_bar);
+    auto* btn_vdj = make_button(tr("💾 Export to Virtual DJ (.m3u)"), "Purple.TButton", bottom_bar);
     bottom->addWidget(btn_vdj);
     bottom->addSpacing(10);
-    auto* btn_audio = make_button(QStringLiteral("📁 Export AUDIO to Desktop"), "Teal.TButton", bottom_bar);
+    auto* btn_audio = make_button(tr("📁 Export AUDIO to Desktop"), "Teal.TButton", bottom_bar);
     bottom->addWidget(btn_audio);
     bottom->addSpacing(10);
     bottom->addStretch(1);
-    lbl_track_count = make_label(QStringLiteral("Total Tracks: 0"), QStringLiteral("#58a6ff"),
+    lbl_track_count = make_label(tr("Total Tracks: 0"), QStringLiteral("#58a6ff"),
                                  QStringLiteral("#0d1117"), 14, true);
     lbl_track_count->setObjectName(QStringLiteral("lbl_track_count"));
     bottom->addSpacing(20);
     bottom->addWidget(lbl_track_count);
     bottom->addSpacing(20);
-    auto* btn_spotify = make_button(QStringLiteral("🟢 Connect & Export to Spotify"), "Green.TButton", bottom_bar);
+    auto* btn_spotify = make_button(tr("🟢 Connect & Export to Spotify"), "Green.TButton", bottom_bar);
     bottom->addWidget(btn_spotify);
     main_layout->addWidget(bottom_bar);
 

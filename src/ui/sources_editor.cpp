@@ -17,7 +17,7 @@ namespace djv {
 SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QDialog(owner), app_(app) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(QStringLiteral("Edit Online Sources"));
+    setWindowTitle(tr("Edit Online Sources"));
     resize(500, 300);
     setObjectName(QStringLiteral("sources_editor"));
     setStyleSheet(QStringLiteral("QWidget#sources_editor { background-color: #0d1117; }"));
@@ -29,7 +29,7 @@ SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QDialog(owner), 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 10, 15, 15);
     layout->setSpacing(0);
-    auto* label = new QLabel(QStringLiteral("Manage your search websites below."), this);
+    auto* label = new QLabel(tr("Manage your search websites below."), this);
     style_label(label, QStringLiteral("#c9d1d9"), QStringLiteral("#0d1117"), 12);
     label->setAlignment(Qt::AlignHCenter);
     layout->addWidget(label);
@@ -46,8 +46,8 @@ SourcesEditor::SourcesEditor(DJVantorel& app, QWidget* owner) : QDialog(owner), 
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(5);
-    auto* add = make_button(QStringLiteral("➕ Add Source"), "Green.TButton", this);
-    auto* remove = make_button(QStringLiteral("❌ Remove"), "Red.TButton", this);
+    auto* add = make_button(tr("➕ Add Source"), "Green.TButton", this);
+    auto* remove = make_button(tr("❌ Remove"), "Red.TButton", this);
     // Enter in the list must not press a button.
     add->setAutoDefault(false);
     remove->setAutoDefault(false);
@@ -72,11 +72,12 @@ void SourcesEditor::refresh_list() {
 void SourcesEditor::add_source() {
     Dialogs& dialogs = *app_.platform().dialogs;
     const std::optional<QString> name =
-        dialogs.ask_string(QStringLiteral("New Source"), QStringLiteral("Enter Source Name (e.g. YouTube):"), false, this);
+        dialogs.ask_string(tr("New Source"), tr("Enter Source Name (e.g. YouTube):"), false, this);
     if (!name || name->isEmpty()) return;
     const std::optional<QString> url = dialogs.ask_string(
-        QStringLiteral("Source URL"),
-        QStringLiteral("Enter Search URL.\nUse {q} exactly where the search term goes.\n\n"
+        tr("Source URL"),
+        //: Keep {q} as it is: the search term is put in its place.
+        tr("Enter Search URL.\nUse {q} exactly where the search term goes.\n\n"
                        "Example: https://www.youtube.com/results?search_query={q}"),
         false, this);
     if (!url || url->isEmpty()) return;
@@ -84,15 +85,15 @@ void SourcesEditor::add_source() {
     // with the DJ wondering why no page came up.
     switch (source_template_problem(url->toStdString())) {
     case TemplateProblem::not_web_address:
-        dialogs.show_warning(QStringLiteral("Source URL"),
-                             QStringLiteral("\"%1\" is not a web address.\n\nThe search URL must start with "
+        dialogs.show_warning(tr("Source URL"),
+                             tr("\"%1\" is not a web address.\n\nThe search URL must start with "
                                             "http:// or https://, for example:\n"
                                             "https://www.youtube.com/results?search_query={q}")
                                  .arg(*url));
         return;
     case TemplateProblem::no_query_mark:
-        dialogs.show_warning(QStringLiteral("Source URL"),
-                             QStringLiteral("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
+        dialogs.show_warning(tr("Source URL"),
+                             tr("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
                                             "for example:\nhttps://www.youtube.com/results?search_query={q}")
                                  .arg(*url));
         return;

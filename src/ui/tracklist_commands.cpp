@@ -44,7 +44,7 @@ void DJVantorel::redraw_treeview() {
         rows.push_back(std::move(row));
     }
     tree_model->set_rows(std::move(rows));
-    lbl_track_count->setText(QStringLiteral("Total Tracks: %1").arg(working_tracklist.size()));
+    lbl_track_count->setText(tr("Total Tracks: %1").arg(working_tracklist.size()));
     // Every row is new, so nothing is selected any more.
     on_tree_select();
 }
@@ -75,7 +75,7 @@ void DJVantorel::select_row_by_id(const std::string& id) {
 void DJVantorel::on_tree_select() {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) {
-        lbl_req_track->setText(QStringLiteral("Select a track..."));
+        lbl_req_track->setText(tr("Select a track..."));
         lbl_match_title->setText(QString());
         lbl_match_artist->setText(QString());
         lbl_match_meta->setText(QString());
@@ -87,21 +87,21 @@ void DJVantorel::on_tree_select() {
     const TracklistEntry* entry = entry_for_row(rows.front());
     if (!entry) return;
 
-    lbl_req_track->setText(QString::fromStdString(entry->original().value_or("Unknown Request")));
+    lbl_req_track->setText(QString::fromStdString(entry->original().value_or(tr("Unknown Request").toStdString())));
     if (entry->is_linked()) {
-        lbl_match_title->setText(QString::fromStdString(entry->text("title").value_or("Unknown Title")));
+        lbl_match_title->setText(QString::fromStdString(entry->text("title").value_or(tr("Unknown Title").toStdString())));
         set_label_colour(lbl_match_title, QStringLiteral("#56d364"));
-        lbl_match_artist->setText(QString::fromStdString(entry->text("artist").value_or("Unknown Artist")));
+        lbl_match_artist->setText(QString::fromStdString(entry->text("artist").value_or(tr("Unknown Artist").toStdString())));
         set_label_colour(lbl_match_artist, QStringLiteral("#c9d1d9"));
         lbl_match_meta->setText(QString::fromStdString(inspector_meta_line(*entry)));
     } else {
         // "✖ MISSING", or "💬 NOT A SONG" for chatter that careful matching saw.
         lbl_match_title->setText(entry_group(*entry) == RowGroup::missing ? QString::fromStdString(row_status(*entry))
-                                                                           : QStringLiteral("✖ MISSING"));
+                                                                           : tr("✖ MISSING"));
         set_label_colour(lbl_match_title, QStringLiteral("#ff7b72"));
-        lbl_match_artist->setText(QStringLiteral("No file matched in library"));
+        lbl_match_artist->setText(tr("No file matched in library"));
         set_label_colour(lbl_match_artist, QStringLiteral("#8b949e"));
-        lbl_match_meta->setText(QStringLiteral("Use buttons below to search pools"));
+        lbl_match_meta->setText(tr("Use buttons below to search pools"));
     }
     show_reasons(lbl_match_reasons, inspector_reasons_line(*entry));
     // In the colour of its row: green for sure, amber for a look, red for none.

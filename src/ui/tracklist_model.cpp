@@ -50,7 +50,7 @@ QVariant TracklistModel::data(const QModelIndex& index, int role) const {
 QVariant TracklistModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= kTreeColumnCount) return {};
     // A narrow column shortens its heading; the tooltip has it whole.
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return QString::fromUtf8(kTreeColumns[section].heading);
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return tr(kTreeColumns[section].heading);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));  // headings are centred
     return {};
 }

@@ -28,14 +28,16 @@ struct TreeColumn {
 };
 
 inline const TreeColumn kTreeColumns[kTreeColumnCount] = {
-    {"#", "#", 40, Qt::AlignCenter},
-    {"Status", "Status", 100, Qt::AlignCenter},
-    {"Artist", "Matched Artist", 180, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Title", "Matched Title", 220, Qt::AlignLeft | Qt::AlignVCenter},
-    {"BPM", "BPM", 50, Qt::AlignCenter},
-    {"Key", "Key", 50, Qt::AlignCenter},
-    {"Track Requested", "Track Requested", 250, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Path", "Local File Path", 300, Qt::AlignLeft | Qt::AlignVCenter},
+    //: Heading of the column that numbers the rows.
+    {"#", QT_TRANSLATE_NOOP("djv::TracklistModel", "#"), 40, Qt::AlignCenter},
+    {"Status", QT_TRANSLATE_NOOP("djv::TracklistModel", "Status"), 100, Qt::AlignCenter},
+    {"Artist", QT_TRANSLATE_NOOP("djv::TracklistModel", "Matched Artist"), 180, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Title", QT_TRANSLATE_NOOP("djv::TracklistModel", "Matched Title"), 220, Qt::AlignLeft | Qt::AlignVCenter},
+    {"BPM", QT_TRANSLATE_NOOP("djv::TracklistModel", "BPM"), 50, Qt::AlignCenter},
+    //: The musical key of the song.
+    {"Key", QT_TRANSLATE_NOOP("djv::TracklistModel", "Key"), 50, Qt::AlignCenter},
+    {"Track Requested", QT_TRANSLATE_NOOP("djv::TracklistModel", "Track Requested"), 250, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Path", QT_TRANSLATE_NOOP("djv::TracklistModel", "Local File Path"), 300, Qt::AlignLeft | Qt::AlignVCenter},
 };
 
 class TracklistModel : public QAbstractTableModel {
