@@ -4,6 +4,7 @@
 
 #include "library/db_readers.h"
 #include "library/folder_scan.h"
+#include "matching/ranking.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
