@@ -3,7 +3,7 @@
 //
 // The fixtures are generated once under /tmp and reused by later runs.
 
-#include "library/db_readers.h"
+#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
 
 #include <benchmark/benchmark.h>

@@ -15,7 +15,7 @@
 //
 // The file is generated once under /tmp and reused by later runs.
 
-#include "library/db_readers.h"
+#include "library/vdj_reader.h"
 
 #include "bench_names.h"
 

@@ -8,7 +8,7 @@
 #include "library/library_sink.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
-#include "matching/ranking.h"
+#include "library/library.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>

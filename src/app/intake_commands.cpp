@@ -6,6 +6,7 @@
 #include "app/dj_vantorel.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
+#include "matching/ranking.h"
 #include "base/search_key.h"
 
 #include <QCheckBox>

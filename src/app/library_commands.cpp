@@ -2,7 +2,9 @@
 
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
-#include "library/db_readers.h"
+#include "library/database_common.h"
+#include "library/lexicon_reader.h"
+#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
 #include "library/tags.h"
 

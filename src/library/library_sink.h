@@ -2,7 +2,7 @@
 // Where the library readers put what they read: the library itself and the
 // set of paths already in it (shared by every reader, so no path enters twice).
 
-#include "matching/ranking.h"
+#include "library/library.h"
 #include "library/text_store.h"
 
 #include <cstdint>

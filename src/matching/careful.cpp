@@ -2,6 +2,7 @@
 
 #include "base/html_decode.h"
 #include "base/search_key.h"
+#include "matching/ranking.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include "base/records.h"
 #include "matching/careful_text.h"
 #include "matching/intake.h"
-#include "matching/ranking.h"
+#include "library/library.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "matching/intake.h"
 
 #include "base/search_key.h"
+#include "matching/ranking.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // and the registered keys. The application's commands wrap these.
 
 #include "base/records.h"
-#include "matching/ranking.h"
+#include "library/library.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
-#include "library/db_readers.h"
+#include "library/database_common.h"
+#include "library/lexicon_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,10 @@
 // first: a database that meets a file the folder scan already holds fills in
 // what the file name could not give.
 
-#include "library/db_readers.h"
+#include "library/lexicon_reader.h"
+#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
+#include "matching/ranking.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

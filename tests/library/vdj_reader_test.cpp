@@ -1,6 +1,7 @@
 #include "support/temp_dir.h"
 #include "base/utf8.h"
-#include "library/db_readers.h"
+#include "library/database_common.h"
+#include "library/vdj_reader.h"
 
 #include <gtest/gtest.h>
 

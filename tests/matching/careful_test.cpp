@@ -1,5 +1,6 @@
 #include "library/folder_scan.h"
 #include "matching/careful.h"
+#include "matching/ranking.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "library/folder_scan.h"
 #include "matching/intake.h"
+#include "matching/ranking.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 #include "cli/cli_common.h"
 
 #include "importers/core/paste_dispatch.h"
-#include "library/db_readers.h"
+#include "library/lexicon_reader.h"
+#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
 #include "library/tags.h"
 #include "matching/careful.h"
