@@ -27,6 +27,7 @@ struct TreeColumn {
     Qt::Alignment alignment;
 };
 
+// In the order of tree_column.
 inline const TreeColumn kTreeColumns[kTreeColumnCount] = {
     {"#", "#", 40, Qt::AlignCenter},
     {"Status", "Status", 100, Qt::AlignCenter},
