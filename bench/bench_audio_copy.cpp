@@ -48,9 +48,9 @@ std::vector<djv::TracklistEntry> gig() {
     std::vector<djv::TracklistEntry> list;
     for (int i = 0; i < kFiles; ++i) {
         djv::TracklistEntry entry = djv::TracklistEntry::unmatched("Song " + std::to_string(i));
-        entry.set("path", music_file(i));
-        entry.set("artist", "Artist " + std::to_string(i % 40));
-        entry.set("title", "Song " + std::to_string(i));
+        entry.path = music_file(i);
+        entry.artist = "Artist " + std::to_string(i % 40);
+        entry.title = "Song " + std::to_string(i);
         list.push_back(std::move(entry));
     }
     return list;

@@ -98,11 +98,11 @@ int main(int argc, char** argv) {
                                        : djv::make_intake_entry(line, database, no_dnp);
             seconds[careful] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (!entry) continue;
-            const std::string chosen = entry->is_linked() ? relative(*entry->path()) : std::string();
-            const bool sure = careful ? djv::stored_confidence(entry->json()) == djv::Confidence::sure
-                                      : entry->match_score() == 100;
+            const std::string chosen = entry->is_linked() ? relative(*entry->path) : std::string();
+            const bool sure = careful ? djv::stored_confidence(*entry) == djv::Confidence::sure
+                                      : entry->score() == 100;
             Tally& t = tally[careful];
-            const std::string reasons = entry->text_or_empty("match_reasons");
+            const std::string reasons = entry->match_reasons.value_or("");
             if (it->is_null()) {
                 ++t.chatter;
                 if (!chosen.empty()) {
@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
             if (verbose && (verdict || careful)) {
                 std::printf("[%s] %s%s%s -> %s  {%s}\n", careful ? "careful" : "defined", verdict ? verdict : "ok",
                             verdict ? ": " : " ", line.c_str(), chosen.empty() ? "(none)" : chosen.c_str(),
-                            careful ? (std::string(djv::confidence_name(djv::stored_confidence(entry->json()).value_or(djv::Confidence::none))) + " | " + reasons).c_str() : "");
+                            careful ? (std::string(djv::confidence_name(djv::stored_confidence(*entry).value_or(djv::Confidence::none))) + " | " + reasons).c_str() : "");
                 if (verbose && careful && std::getenv("MQ_CANDIDATES"))
-                    for (const auto& c : entry->possible_matches())
+                    for (const auto& c : entry->candidates())
                         std::printf("      %s %s | %s\n", djv::json_text(c, "match_confidence").c_str(),
                                     relative(djv::json_text(c, "path")).c_str(), djv::json_text(c, "match_reasons").c_str());
             }

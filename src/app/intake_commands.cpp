@@ -66,7 +66,7 @@ void DJVantorel::rematch_automatic_entries() {
         const DnpList no_blocks;
         for (TracklistEntry& entry : working_tracklist) {
             if (!matched_by_intake(entry)) continue;
-            const std::optional<std::string> original = entry.original();
+            const std::optional<std::string> original = entry.original;
             if (!original) continue;
             auto again = careful_matching ? make_careful_intake_entry(*original, careful_sources(), no_blocks)
                                           : make_intake_entry(*original, database, no_blocks);
@@ -79,9 +79,9 @@ void DJVantorel::rematch_automatic_entries() {
     redraw_treeview();
     auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     for (const std::size_t at : moved_to) {
-        const int row = tree_model->row_of_id(QString::fromStdString(working_tracklist[at].id().value_or("")));
+        const int row = tree_model->row_of_id(QString::fromStdString(working_tracklist[at].id.value_or("")));
         if (row < 0) continue;
-        tree->selectionModel()->select(tree_model->index(row, 0), flags);
+        tree->selectionModel()->select(tree_model->index(row, tree_column::number), flags);
         flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
     }
 }

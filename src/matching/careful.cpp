@@ -1231,12 +1231,21 @@ const char* confidence_name(Confidence confidence) {
     return "none";
 }
 
-std::optional<Confidence> stored_confidence(const ordered_json& obj) {
-    const std::string s = json_text(obj, "match_confidence");
+namespace {
+std::optional<Confidence> confidence_named(std::string_view s) {
     if (s == "sure") return Confidence::sure;
     if (s == "check") return Confidence::check;
     if (s == "none") return Confidence::none;
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<Confidence> stored_confidence(const ordered_json& obj) {
+    return confidence_named(json_text(obj, "match_confidence"));
+}
+
+std::optional<Confidence> stored_confidence(const TracklistEntry& entry) {
+    return entry.match_confidence ? confidence_named(*entry.match_confidence) : std::nullopt;
 }
 
 void TagTable::set(std::size_t record, FileTags tags) { tags_[std::uint32_t(record)] = std::move(tags); }
@@ -1612,19 +1621,19 @@ std::optional<TracklistEntry> make_careful_intake_entry(std::string_view origina
         entry = TracklistEntry::matched(original, plain);
         ordered_json list = ordered_json::array();
         for (const CarefulCandidate& c : r.candidates) list.push_back(c.to_json());
-        entry.set("possible_matches", std::move(list));
-        entry.set("match_confidence", confidence_name(r.confidence));
+        entry.possible_matches = std::move(list);
+        entry.match_confidence = confidence_name(r.confidence);
     } else {
         entry = TracklistEntry::unmatched(original);
         ordered_json list = ordered_json::array();
         for (const CarefulCandidate& c : r.candidates) list.push_back(c.to_json());
-        entry.set("possible_matches", std::move(list));
+        entry.possible_matches = std::move(list);
     }
-    entry.set("match_reasons", r.reasons);
+    entry.match_reasons = r.reasons;
     return entry;
 }
 
-bool is_careful_entry(const TracklistEntry& entry) { return entry.text("match_reasons").has_value(); }
+bool is_careful_entry(const TracklistEntry& entry) { return entry.match_reasons.has_value(); }
 
 namespace {
 constexpr std::string_view kSharedNote = " · same file as ";
@@ -1635,18 +1644,18 @@ void note_shared_files(std::vector<TracklistEntry>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         TracklistEntry& e = entries[i];
         if (!is_careful_entry(e)) continue;
-        std::string reasons = e.text_or_empty("match_reasons");
+        std::string reasons = e.match_reasons.value_or(std::string());
         const std::size_t cut = reasons.find(kSharedNote);
-        if (cut != std::string::npos) e.set("match_reasons", reasons.substr(0, cut));
-        if (e.type() == "track" && e.is_linked() && stored_confidence(e.json())) by_path[*e.path()].push_back(i);
+        if (cut != std::string::npos) e.match_reasons = reasons.substr(0, cut);
+        if (e.type == "track" && e.is_linked() && stored_confidence(e)) by_path[*e.path].push_back(i);
     }
     for (const auto& [path, list] : by_path) {
         if (list.size() < 2) continue;
         for (const std::size_t i : list) {
             const std::size_t other = list[0] == i ? list[1] : list[0];
             TracklistEntry& e = entries[i];
-            e.set("match_reasons", e.text_or_empty("match_reasons") + std::string(kSharedNote) + "\u201C" +
-                                       entries[other].original().value_or(std::string()) + "\u201D");
+            e.match_reasons = e.match_reasons.value_or(std::string()) + std::string(kSharedNote) + "\u201C" +
+                              entries[other].original.value_or(std::string()) + "\u201D";
         }
     }
 }

@@ -24,8 +24,9 @@ enum class Confidence { none = 0, check = 1, sure = 2 };
 
 // "none", "check", "sure".
 const char* confidence_name(Confidence confidence);
-// The confidence an entry or candidate object stores, if it stores one.
-std::optional<Confidence> stored_confidence(const ordered_json& obj);
+// The confidence a candidate object or an entry stores, if it stores one.
+std::optional<Confidence> stored_confidence(const ordered_json& candidate);
+std::optional<Confidence> stored_confidence(const TracklistEntry& entry);
 
 // The tags read for records of the library, by record number.
 class TagTable {

@@ -22,9 +22,6 @@ constexpr bool kNamesIgnoreCase = true;
 constexpr bool kNamesIgnoreCase = false;
 #endif
 
-// Index of the "Track Requested" column.
-constexpr int kRequestColumn = 6;
-
 }  // namespace
 
 void DJVantorel::scan_recent_downloads() {
@@ -58,7 +55,7 @@ void DJVantorel::search_custom_source() {
             tr("Please select a track from the center list first before clicking Search!"));
         return;
     }
-    const QString shown = tree_model->row_at(rows.front()).values[kRequestColumn];
+    const QString shown = tree_model->row_at(rows.front()).values[tree_column::request];
     const QString clean_req = QString::fromStdString(search_text_for_request(shown.toStdString()));
 
     const QString source_name = source_var();
@@ -116,7 +113,7 @@ std::optional<QString> selected_file(DJVantorel& app) {
     if (rows.empty()) return std::nullopt;
     const TracklistEntry* entry = app.entry_for_row(rows.front());
     if (!entry || !entry->is_linked()) return std::nullopt;
-    const QString path = QString::fromStdString(*entry->path());
+    const QString path = QString::fromStdString(*entry->path);
     if (!QFileInfo::exists(path)) return std::nullopt;
     return path;
 }

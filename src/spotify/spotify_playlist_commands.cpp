@@ -238,8 +238,8 @@ void DJVantorel::export_direct_spotify() {
                 const std::size_t total = working_tracklist.size();
                 for (std::size_t i = 0; i < total && i < working_tracklist.size(); ++i) {
                     if (stop) return;
-                    const std::string artist = working_tracklist[i].text_or_empty("artist");
-                    const std::string title = working_tracklist[i].text_or_empty("title");
+                    const std::string artist = working_tracklist[i].artist.value_or("");
+                    const std::string title = working_tracklist[i].title.value_or("");
                     if (artist.empty() && title.empty()) continue;
                     set_status(tr("Exporting to Spotify: entry %1 of %2...").arg(i + 1).arg(total),
                                QString::fromLatin1(kStatusWorking));

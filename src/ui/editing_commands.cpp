@@ -18,7 +18,7 @@ namespace djv {
 void DJVantorel::show_context_menu(const QPoint& global_pos) {
     const int row = tree->rowAt(tree->viewport()->mapFromGlobal(global_pos).y());
     if (row < 0) return;
-    const QModelIndex index = tree_model->index(row, 0);
+    const QModelIndex index = tree_model->index(row, tree_column::number);
     // A right click inside a multiple selection keeps it, so that the menu
     // acts on all of it.
     if (!tree->selectionModel()->isRowSelected(row, QModelIndex()))
@@ -35,7 +35,7 @@ bool grow_selection(QTableView* tree, int step) {
     if (!focus.isValid()) return false;
     const int next = focus.row() + step;
     if (next >= 0 && next < tree->model()->rowCount()) {
-        const QModelIndex index = tree->model()->index(next, focus.column() < 0 ? 0 : focus.column());
+        const QModelIndex index = tree->model()->index(next, focus.column() < 0 ? int(tree_column::number) : focus.column());
         tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         tree->scrollTo(index);
@@ -84,7 +84,7 @@ bool DJVantorel::delete_selected_track(bool from_key) {
     for (const int row : rows) ids.push_back(tree_model->row_at(row).id.toStdString());
     for (const std::string& id : ids) {
         const auto it = std::find_if(working_tracklist.begin(), working_tracklist.end(),
-                                     [&id](const TracklistEntry& e) { return e.id() == id; });
+                                     [&id](const TracklistEntry& e) { return e.id == id; });
         if (it != working_tracklist.end()) working_tracklist.erase(it);
     }
     redraw_treeview();
@@ -100,31 +100,31 @@ void DJVantorel::link_file_by_hand() {
 
     // The request goes on the clipboard first, to paste into a store's or
     // a music app's search while the file dialog is open.
-    platform_.clipboard->set_text(QString::fromStdString(entry->text_or_empty("original")));
+    platform_.clipboard->set_text(QString::fromStdString(entry->original.value_or("")));
     process_pending_events();
 
     // Events run while the dialog is open: the entry is found again by its
     // identifier afterwards, not by a pointer or a row number.
-    const std::optional<std::string> id = entry->id();
+    const std::optional<std::string> id = entry->id;
     const QString file = platform_.dialogs->open_file(QString(), QString(), platform_.environment->home_dir());
     if (file.isEmpty() || !id) return;
     const auto found = std::find_if(working_tracklist.begin(), working_tracklist.end(),
-                                    [&id](const TracklistEntry& e) { return e.id() == id; });
+                                    [&id](const TracklistEntry& e) { return e.id == id; });
     if (found == working_tracklist.end()) return;
     entry = &*found;
 
-    entry->set("path", file.toStdString());
-    entry->set("artist", "Manual");
-    entry->set("title", QFileInfo(file).fileName().toStdString());
+    entry->path = file.toStdString();
+    entry->artist = "Manual";
+    entry->title = QFileInfo(file).fileName().toStdString();
     const std::size_t moved_to =
         position_after_grouping(working_tracklist, static_cast<std::size_t>(entry - working_tracklist.data()));
     redraw_treeview();
 
     // The linked row is selected where it now stands, without scrolling.
-    const auto new_id = working_tracklist[moved_to].id();
+    const auto new_id = working_tracklist[moved_to].id;
     const int row = new_id ? tree_model->row_of_id(QString::fromStdString(*new_id)) : -1;
     if (row >= 0)
-        tree->selectionModel()->select(tree_model->index(row, 0),
+        tree->selectionModel()->select(tree_model->index(row, tree_column::number),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     on_tree_select();
 }

@@ -470,7 +470,7 @@ void DJVantorel::setup_ui() {
     tree->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     tree->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < kTreeColumnCount; ++c) tree->setColumnWidth(c, kTreeColumns[c].width);
-    tree->setItemDelegateForColumn(kTreeColumnCount - 1, new MiddleElideDelegate(tree));
+    tree->setItemDelegateForColumn(tree_column::path, new MiddleElideDelegate(tree));
     tree->setMinimumHeight(0);
     centre_layout->addWidget(tree);
 

@@ -36,7 +36,7 @@ void DJVantorel::redraw_treeview() {
     std::size_t n = 0;
     for (const TracklistEntry& entry : working_tracklist) {
         TracklistRow row;
-        row.id = QString::fromStdString(*entry.id());
+        row.id = QString::fromStdString(*entry.id);
         const auto values = row_values(entry, ++n);
         for (int c = 0; c < kTreeColumnCount; ++c)
             row.values[static_cast<std::size_t>(c)] = QString::fromStdString(values[static_cast<std::size_t>(c)]);
@@ -60,14 +60,14 @@ TracklistEntry* DJVantorel::entry_for_row(int row) {
     if (row < 0 || row >= tree_model->rowCount()) return nullptr;
     const std::string id = tree_model->row_at(row).id.toStdString();
     for (TracklistEntry& entry : working_tracklist)
-        if (entry.id() == id) return &entry;
+        if (entry.id == id) return &entry;
     return nullptr;
 }
 
 void DJVantorel::select_row_by_id(const std::string& id) {
     const int row = tree_model->row_of_id(QString::fromStdString(id));
     if (row < 0) return;
-    const QModelIndex index = tree_model->index(row, 0);
+    const QModelIndex index = tree_model->index(row, tree_column::number);
     tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     tree->scrollTo(index);
 }
@@ -87,11 +87,11 @@ void DJVantorel::on_tree_select() {
     const TracklistEntry* entry = entry_for_row(rows.front());
     if (!entry) return;
 
-    lbl_req_track->setText(QString::fromStdString(entry->original().value_or(tr("Unknown Request").toStdString())));
+    lbl_req_track->setText(QString::fromStdString(entry->original.value_or(tr("Unknown Request").toStdString())));
     if (entry->is_linked()) {
-        lbl_match_title->setText(QString::fromStdString(entry->text("title").value_or(tr("Unknown Title").toStdString())));
+        lbl_match_title->setText(QString::fromStdString(entry->title.value_or(tr("Unknown Title").toStdString())));
         set_label_colour(lbl_match_title, QStringLiteral("#56d364"));
-        lbl_match_artist->setText(QString::fromStdString(entry->text("artist").value_or(tr("Unknown Artist").toStdString())));
+        lbl_match_artist->setText(QString::fromStdString(entry->artist.value_or(tr("Unknown Artist").toStdString())));
         set_label_colour(lbl_match_artist, QStringLiteral("#c9d1d9"));
         lbl_match_meta->setText(QString::fromStdString(inspector_meta_line(*entry)));
     } else {
@@ -105,13 +105,13 @@ void DJVantorel::on_tree_select() {
     }
     show_reasons(lbl_match_reasons, inspector_reasons_line(*entry));
     // In the colour of its row: green for sure, amber for a look, red for none.
-    const std::optional<Confidence> confidence = stored_confidence(entry->json());
+    const std::optional<Confidence> confidence = stored_confidence(*entry);
     set_label_colour(lbl_match_reasons, confidence == Confidence::sure    ? QStringLiteral("#3fb950")
                                         : confidence == Confidence::check ? QStringLiteral("#e3b341")
                                                                           : QStringLiteral("#ff7b72"));
 
     list_alts->clear();
-    current_alt_matches = entry->possible_matches();
+    current_alt_matches = entry->candidates();
     // Two lines read the same when one song sits in two folders: the
     // tooltip tells them apart by the file's full path.
     for (const auto& candidate : current_alt_matches) {
@@ -139,11 +139,11 @@ void DJVantorel::apply_alt_match() {
     if (is_careful_entry(*entry)) {
         const std::optional<Confidence> confidence = stored_confidence(candidate);
         if (confidence && *confidence != Confidence::none) {
-            entry->set("match_confidence", confidence_name(*confidence));
-            entry->set("match_reasons", json_text(candidate, "match_reasons"));
+            entry->match_confidence = confidence_name(*confidence);
+            entry->match_reasons = json_text(candidate, "match_reasons");
         } else {
-            entry->set("match_confidence", confidence_name(Confidence::check));
-            entry->set("match_reasons", "chosen by the DJ");
+            entry->match_confidence = confidence_name(Confidence::check);
+            entry->match_reasons = "chosen by the DJ";
         }
     }
     // The entry may change group: find where the redraw's sort puts it.
@@ -151,7 +151,7 @@ void DJVantorel::apply_alt_match() {
         position_after_grouping(working_tracklist, static_cast<std::size_t>(entry - working_tracklist.data()));
     redraw_treeview();
 
-    const auto new_id = working_tracklist[moved_to].id();
+    const auto new_id = working_tracklist[moved_to].id;
     if (new_id && !new_id->empty()) {
         select_row_by_id(*new_id);
         on_tree_select();

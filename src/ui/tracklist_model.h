@@ -27,6 +27,7 @@ struct TreeColumn {
     Qt::Alignment alignment;
 };
 
+// In the order of tree_column.
 inline const TreeColumn kTreeColumns[kTreeColumnCount] = {
     //: Heading of the column that numbers the rows.
     {"#", QT_TRANSLATE_NOOP("djv::TracklistModel", "#"), 40, Qt::AlignCenter},

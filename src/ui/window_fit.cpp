@@ -51,9 +51,9 @@ constexpr int kBelowLeast = 50;
 // What each column shows whole at least; the others keep their width.
 int column_least(int column) {
     switch (column) {
-    case 2: return 100;  // Matched Artist
-    case 3: return 110;  // Matched Title
-    case 6: return 150;  // Track Requested: what the client asked for
+    case tree_column::artist: return 100;
+    case tree_column::title: return 110;
+    case tree_column::request: return 150;  // what the client asked for
     default: return -1;
     }
 }
@@ -213,9 +213,10 @@ std::vector<WidthRoom> WindowFit::table_columns() const {
     status += 2 * (tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree_) + 1) + 8;
 
     std::vector<WidthRoom> columns;
-    for (int c = 0; c + 1 < kTreeColumnCount; ++c) {
+    // Every column but the path, which is last and takes the rest.
+    for (int c = 0; c < tree_column::path; ++c) {
         int wanted = kTreeColumns[c].width;
-        if (c == 1) wanted = std::max(wanted, status);
+        if (c == tree_column::status) wanted = std::max(wanted, status);
         const int least = column_least(c);
         columns.push_back({wanted, least < 0 ? wanted : std::min(least, wanted)});
     }
@@ -249,7 +250,7 @@ void WindowFit::fit_table() {
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) tree_->setColumnWidth(c, widths[c]);
     // The stretched last column never goes below the width it was last
     // given, so it is given its least and stretches from there.
-    tree_->setColumnWidth(kTreeColumnCount - 1, kPathLeast);
+    tree_->setColumnWidth(tree_column::path, kPathLeast);
 }
 
 }  // namespace djv

@@ -151,7 +151,7 @@ TEST_F(FileImport, NamedPipesAreRefusedWithoutWaitingForAWriter) {
         EXPECT_TRUE(errors[0].message.contains(pipe)) << errors[0].message.toStdString();
         EXPECT_TRUE(errors[0].message.contains("not a regular file")) << errors[0].message.toStdString();
         ASSERT_EQ(app->working_tracklist.size(), 1u) << label.toStdString();
-        EXPECT_EQ(app->working_tracklist[0].original(), "kept");
+        EXPECT_EQ(app->working_tracklist[0].original, "kept");
     }
 }
 

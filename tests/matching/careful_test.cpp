@@ -356,7 +356,7 @@ TEST(CarefulIntake, EntriesCarryConfidenceAndReasons) {
     EXPECT_EQ(sure_entry->text_or_empty("match_confidence"), "sure");
     EXPECT_EQ(sure_entry->text_or_empty("match_reasons"), "title and artist match · original version");
     EXPECT_EQ(folder.relative(sure_entry->text_or_empty("path")), "Crates/Aretha Franklin - Respect.mp3");
-    EXPECT_EQ(json_text(sure_entry->possible_matches()[0], "match_confidence"), "sure");
+    EXPECT_EQ(json_text(sure_entry->candidates()[0], "match_confidence"), "sure");
 
     const auto missing = make_careful_intake_entry("Crazy in Love - Beyonce", folder.sources(), dnp);
     ASSERT_TRUE(missing);
@@ -364,13 +364,13 @@ TEST(CarefulIntake, EntriesCarryConfidenceAndReasons) {
     EXPECT_FALSE(missing->has_value("match_confidence"));
     EXPECT_TRUE(missing->has_value("match_reasons"));
     // The defined ranking's find stays in the inspector, as none.
-    ASSERT_FALSE(missing->possible_matches().empty());
-    EXPECT_EQ(json_text(missing->possible_matches()[0], "match_confidence"), "none");
+    ASSERT_FALSE(missing->candidates().empty());
+    EXPECT_EQ(json_text(missing->candidates()[0], "match_confidence"), "none");
 
     const auto chatter = make_careful_intake_entry("Cheers,", folder.sources(), dnp);
     ASSERT_TRUE(chatter);
     EXPECT_EQ(chatter->text_or_empty("match_reasons"), "not a song request");
-    EXPECT_TRUE(chatter->possible_matches().empty());
+    EXPECT_TRUE(chatter->candidates().empty());
     EXPECT_FALSE(make_careful_intake_entry("   ", folder.sources(), dnp));
 }
 
@@ -388,7 +388,7 @@ TEST(CarefulIntake, DoNotPlayInFoldedWordsEitherOrder) {
         EXPECT_TRUE(careful_dnp_blocks(dnp, request)) << dnp_line << " / " << request;
         const auto entry = make_careful_intake_entry(request, folder.sources(), dnp);
         ASSERT_TRUE(entry);
-        EXPECT_EQ(entry->type(), "dnp") << request;
+        EXPECT_EQ(entry->type, "dnp") << request;
     }
     const DnpList dnp = dnp_keys_from_text("Los Del Rio - Macarena");
     EXPECT_FALSE(careful_dnp_blocks(dnp, "Dancing Queen - ABBA"));
@@ -399,8 +399,8 @@ TEST(CarefulIntake, DoNotPlayInFoldedWordsEitherOrder) {
     const DnpList no_rednex = dnp_keys_from_text("any Rednex\n");
     const auto entry = make_careful_intake_entry("Cotton Eye Joe (for the barn dance)", folder.sources(), no_rednex);
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->type(), "dnp");
-    EXPECT_EQ(make_careful_intake_entry("Dancing Queen", folder.sources(), no_rednex)->type(), "track");
+    EXPECT_EQ(entry->type, "dnp");
+    EXPECT_EQ(make_careful_intake_entry("Dancing Queen", folder.sources(), no_rednex)->type, "track");
 }
 
 TEST(CarefulIntake, TheSameFileTwiceIsNoted) {

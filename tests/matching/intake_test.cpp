@@ -86,7 +86,7 @@ TEST_P(DnpBothOrders, BlocksTheSongWrittenEitherWay) {
     const Library lib = example_library();
     const auto e = make_intake_entry(GetParam().request, lib, dnp_keys_from_text(GetParam().dnp_box));
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->type(), GetParam().blocked ? "dnp" : "track") << GetParam().request;
+    EXPECT_EQ(e->type, GetParam().blocked ? "dnp" : "track") << GetParam().request;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +125,7 @@ TEST(Intake, ShortKeyIsUnmatchedWithoutDnpTest) {
     for (const char* text : {"Intro", "12.", "A"}) {
         const auto e = make_intake_entry(text, lib, dnp_keys_from_text("Tainted Love"));
         ASSERT_TRUE(e.has_value());
-        EXPECT_EQ(e->json().dump(),
+        EXPECT_EQ(e->to_json().dump(),
                   std::string(R"({"id":null,"type":"track","path":null,"artist":"","title":"","original":")") +
                       text + R"(","possible_matches":[]})");
     }
@@ -137,13 +137,13 @@ TEST(Intake, BlockedBeforeRanking) {
     for (const char* text : {"Soft Cell - Tainted Love (Extended)", "Love", "Ed", "Macarena"}) {
         const auto e = make_intake_entry(text, lib, dnp);
         ASSERT_TRUE(e.has_value());
-        EXPECT_EQ(e->json().dump(),
+        EXPECT_EQ(e->to_json().dump(),
                   std::string(R"({"id":null,"type":"dnp","original":")") + text + R"(","possible_matches":[]})");
     }
     const auto e = make_intake_entry("Los Del Rio - Macarena", lib, dnp);
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->type(), "track");
-    EXPECT_EQ(e->path(), "/music/Los Del Rio - Macarena.mp3");
+    EXPECT_EQ(e->type, "track");
+    EXPECT_EQ(e->path, "/music/Los Del Rio - Macarena.mp3");
 }
 
 TEST(Intake, MatchedKeepsOriginalAndTakesBest) {
@@ -151,19 +151,20 @@ TEST(Intake, MatchedKeepsOriginalAndTakesBest) {
     const std::string original = " 01. Daft Punk - One More Time ";
     const auto e = make_intake_entry(original, lib, {});
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->original(), original);
-    EXPECT_EQ(e->type(), "track");
-    EXPECT_EQ(e->path(), "/music/Daft Punk - One More Time.mp3");
+    EXPECT_EQ(e->original, original);
+    EXPECT_EQ(e->type, "track");
+    EXPECT_EQ(e->path, "/music/Daft Punk - One More Time.mp3");
     EXPECT_EQ(e->text("artist"), "Daft Punk");
     EXPECT_EQ(e->text("title"), "One More Time");
     EXPECT_EQ(e->text("bpm"), "");
-    EXPECT_EQ(e->match_score(), 100);
+    EXPECT_EQ(e->score(), 100);
     std::vector<std::string> members;
-    for (auto it = e->json().begin(); it != e->json().end(); ++it) members.push_back(it.key());
+    const auto object = e->to_json();
+    for (auto it = object.begin(); it != object.end(); ++it) members.push_back(it.key());
     EXPECT_EQ(members, (std::vector<std::string>{"id", "type", "path", "artist", "title", "bpm", "key",
                                                  "original", "possible_matches", "match_score"}));
-    ASSERT_EQ(e->possible_matches().size(), get_matches(lib, original).size());
-    EXPECT_EQ(e->possible_matches()[0]["search_key"], "dapunkonemoretime");
+    ASSERT_EQ(e->candidates().size(), get_matches(lib, original).size());
+    EXPECT_EQ(e->candidates()[0]["search_key"], "dapunkonemoretime");
 }
 
 TEST(Intake, EmptyArtistFallsBackToFileName) {
@@ -181,10 +182,10 @@ TEST(Intake, NoCandidatesIsUnmatched) {
     const Library lib = example_library();
     const auto e = make_intake_entry("Harder Better Faster Stronger", lib, {});
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->type(), "track");
+    EXPECT_EQ(e->type, "track");
     EXPECT_FALSE(e->has_value("path"));
-    EXPECT_TRUE(e->possible_matches().empty());
-    EXPECT_EQ(e->original(), "Harder Better Faster Stronger");
+    EXPECT_TRUE(e->candidates().empty());
+    EXPECT_EQ(e->original, "Harder Better Faster Stronger");
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
     app->load_gig();
     ASSERT_EQ(app->working_tracklist.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        auto a = saved[i].json(), b = app->working_tracklist[i].json();
+        auto a = saved[i].to_json(), b = app->working_tracklist[i].to_json();
         EXPECT_NE(a["id"], b["id"]);
         a.erase("id");
         b.erase("id");
@@ -74,8 +74,8 @@ TEST_F(GigArchive, AFileWhoseNameIsNotUtf8IsStillLinkedAfterSaveAndLoad) {
     dialogs->file_picks.push_back(home_file("gig.json"));
     app->load_gig();
     ASSERT_EQ(app->working_tracklist.size(), 1u);
-    EXPECT_EQ(app->working_tracklist[0].path(), std::optional<std::string>(file));
-    EXPECT_TRUE(std::filesystem::exists(*app->working_tracklist[0].path()));
+    EXPECT_EQ(app->working_tracklist[0].path, std::optional<std::string>(file));
+    EXPECT_TRUE(std::filesystem::exists(*app->working_tracklist[0].path));
     EXPECT_TRUE(dialogs->shown_of(DialogKind::error).empty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {
     EXPECT_TRUE(dialogs->shown_of(DialogKind::error).empty());
 
     app->add_to_working_list("Keep Me");
-    const auto kept = app->working_tracklist[0].json();
+    const auto kept = app->working_tracklist[0].to_json();
     const std::pair<QByteArray, QString> bad[] = {
         {"[{\"id\": \"I1\", \"type\": \"track\", \"orig", "it breaks off after"},
         {"\x89PNG\r\n", "is not valid JSON"},
@@ -103,7 +103,7 @@ TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {
         dialogs->file_picks.push_back(home_file("bad.json"));
         app->load_gig();
         ASSERT_EQ(app->working_tracklist.size(), 1u) << bytes.toStdString();
-        EXPECT_EQ(app->working_tracklist[0].json(), kept);
+        EXPECT_EQ(app->working_tracklist[0].to_json(), kept);
         EXPECT_EQ(app->tree_model->rowCount(), 1);
         ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u) << bytes.toStdString();
         const ShownDialog shown = dialogs->shown_of(DialogKind::error)[0];

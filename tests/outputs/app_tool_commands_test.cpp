@@ -54,7 +54,7 @@ protected:
     }
 
     void select(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, 0),
+        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QString cell(int row, int column) const {
@@ -117,12 +117,12 @@ TEST_F(ToolCommands, AutoLinkTellsWhatItFoundAndMovesLinkedRows) {
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].title, "Success!");
     EXPECT_EQ(dialogs->shown[0].message, "Successfully auto-linked 2 downloaded tracks!");
-    EXPECT_EQ(cell(0, 1), "⚠️ MANUAL");
-    EXPECT_EQ(cell(0, 2), "Auto-Linked");
-    EXPECT_EQ(cell(0, 3), "Daft Punk - One More Time.mp3");
-    EXPECT_EQ(cell(1, 3), "Robyn - Honey (Extended).m4a");
-    EXPECT_EQ(cell(1, 7), downloads + "/Robyn - Honey (Extended).m4a");
-    EXPECT_EQ(cell(2, 1), "✖ MISSING");
+    EXPECT_EQ(cell(0, tree_column::status), "⚠️ MANUAL");
+    EXPECT_EQ(cell(0, tree_column::artist), "Auto-Linked");
+    EXPECT_EQ(cell(0, tree_column::title), "Daft Punk - One More Time.mp3");
+    EXPECT_EQ(cell(1, tree_column::title), "Robyn - Honey (Extended).m4a");
+    EXPECT_EQ(cell(1, tree_column::path), downloads + "/Robyn - Honey (Extended).m4a");
+    EXPECT_EQ(cell(2, tree_column::status), "✖ MISSING");
 }
 
 // --- Online search and the sources editor ---

@@ -98,34 +98,35 @@ TEST(AutoLink, LinksByKeyContainmentFirstFileWins) {
     list.push_back(TracklistEntry::matched(
         "One More Time", {Candidate{LibraryTrack{"DP", "OMT", "/m/omt.mp3", "122", "6A", "dpomt"}, 90}}));
     list.push_back(TracklistEntry::blocked("One More Time"));
-    ordered_json loaded = TracklistEntry::unmatched("One More Time").json();
+    ordered_json loaded = TracklistEntry::unmatched("One More Time").to_json();
     loaded["bpm"] = "128";
     list.push_back(TracklistEntry(loaded));
 
     EXPECT_EQ(auto_link_downloads(list, downloads), 3u);
-    EXPECT_EQ(list[0].path(), "/dl/Daft Punk - One More Time.mp3");
+    EXPECT_EQ(list[0].path, "/dl/Daft Punk - One More Time.mp3");
     EXPECT_EQ(list[0].text("artist"), "Auto-Linked");
     EXPECT_EQ(list[0].text("title"), "Daft Punk - One More Time.mp3");
     EXPECT_FALSE(list[1].is_linked());
-    EXPECT_EQ(list[2].path(), "/dl/Track 12.mp3");
+    EXPECT_EQ(list[2].path, "/dl/Track 12.mp3");
     EXPECT_FALSE(list[3].is_linked());
     EXPECT_FALSE(list[4].is_linked());
-    EXPECT_EQ(list[5].path(), "/m/omt.mp3");
+    EXPECT_EQ(list[5].path, "/m/omt.mp3");
     EXPECT_FALSE(list[6].is_linked());
     // The loaded entry keeps its order and extra members; one file may serve
     // several requests.
-    EXPECT_EQ(list[7].path(), "/dl/Daft Punk - One More Time.mp3");
+    EXPECT_EQ(list[7].path, "/dl/Daft Punk - One More Time.mp3");
     EXPECT_EQ(list[7].text("bpm"), "128");
     std::vector<std::string> keys;
-    for (auto it = list[7].json().begin(); it != list[7].json().end(); ++it) keys.push_back(it.key());
+    const auto object = list[7].to_json();
+    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches", "bpm"}));
 }
 
 TEST(AutoLink, ABlockedEntryStaysUnlinkedAndItsShapeUntouched) {
     std::vector<TracklistEntry> list{TracklistEntry::blocked("Macarena")};
-    const ordered_json before = list[0].json();
+    const ordered_json before = list[0].to_json();
     EXPECT_EQ(auto_link_downloads(list, {{"/dl/Macarena.mp3", "macarenamp3", "Macarena.mp3"}}), 0u);
-    EXPECT_EQ(list[0].json(), before);
+    EXPECT_EQ(list[0].to_json(), before);
 }
 
 }  // namespace

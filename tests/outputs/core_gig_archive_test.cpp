@@ -56,13 +56,13 @@ TEST(GigArchive, RoundTripsThroughARealFile) {
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ((*loaded)[i].json(), entries[i].json()) << i;
+        EXPECT_EQ((*loaded)[i].to_json(), entries[i].to_json()) << i;
         // Same members in the same order, not just equal objects.
-        EXPECT_EQ((*loaded)[i].json().dump(), entries[i].json().dump()) << i;
+        EXPECT_EQ((*loaded)[i].to_json().dump(), entries[i].to_json().dump()) << i;
     }
     EXPECT_EQ((*loaded)[0].text("original"), "Beyonce - Halo 🎤");
-    EXPECT_EQ((*loaded)[0].possible_matches().at(0).at("artist"), "Beyoncé");
-    EXPECT_EQ((*loaded)[0].match_score(), 100);
+    EXPECT_EQ((*loaded)[0].candidates().at(0).at("artist"), "Beyoncé");
+    EXPECT_EQ((*loaded)[0].score(), 100);
     EXPECT_EQ((*loaded)[3].text("original"), "Macarena \"live\"\n\t\\ 😀");
     EXPECT_EQ(write_gig_archive(*loaded), text);
 }
@@ -71,11 +71,11 @@ TEST(GigArchive, NullPathAndIdReadAsNoValue) {
     auto loaded = read_gig_archive(R"([{"id": null, "type": "track", "path": null, "artist": "", "title": ""}])");
     ASSERT_TRUE(loaded);
     const auto& e = loaded->at(0);
-    EXPECT_FALSE(e.id());
-    EXPECT_FALSE(e.path());
+    EXPECT_FALSE(e.id);
+    EXPECT_FALSE(e.path);
     EXPECT_FALSE(e.is_linked());
     EXPECT_FALSE(e.has_value("id"));
-    EXPECT_EQ(e.match_score(), 100);
+    EXPECT_EQ(e.score(), 100);
 }
 
 TEST(GigArchive, KeepsUnknownMembersAndOrderAndAddsNothing) {
@@ -85,10 +85,71 @@ TEST(GigArchive, KeepsUnknownMembersAndOrderAndAddsNothing) {
     ASSERT_TRUE(loaded);
     ASSERT_EQ(loaded->size(), 2u);
     std::vector<std::string> keys;
-    for (auto it = (*loaded)[0].json().begin(); it != (*loaded)[0].json().end(); ++it) keys.push_back(it.key());
+    const auto object = (*loaded)[0].to_json();
+    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "type", "extra", "path", "id"}));
-    EXPECT_TRUE((*loaded)[1].json().empty());
+    EXPECT_TRUE((*loaded)[1].to_json().empty());
     EXPECT_EQ(write_gig_archive(*loaded), text);
+}
+
+// Archives the program did not write itself, or wrote long ago: each comes
+// back byte for byte when read and written again, whatever the typed
+// members make of it.
+TEST(GigArchive, OddArchivesComeBackByteForByte) {
+    const struct {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"every known member null",
+         R"([{"id": null, "type": null, "path": null, "artist": null, "title": null, "bpm": null, "key": null, "original": null, "possible_matches": null, "match_score": null, "match_confidence": null, "match_reasons": null}])"},
+        {"known members of unexpected types",
+         R"([{"id": 7, "type": -1, "path": {"p": 1}, "artist": 5, "title": true, "bpm": 128, "key": [8, "A"], "original": 1.5, "possible_matches": {"a": 1}, "match_score": "x", "match_confidence": false, "match_reasons": []}])"},
+        {"scores that do not read as they are written",
+         R"([{"match_score": 87.9}, {"match_score": 85.0}, {"match_score": 1e+300}, {"match_score": 18446744073709551615}, {"match_score": -3}, {"match_score": [85]}])"},
+        {"unknown members between known ones",
+         R"([{"mood": "happy", "id": "I3", "extra": [1, {"b": null}], "type": "track", "zz": null, "path": "/a.mp3", "tail": {}}])"},
+        {"known members in reverse order",
+         R"([{"match_reasons": "r", "match_confidence": "sure", "match_score": 90, "possible_matches": [], "original": "x", "key": "8A", "bpm": "120", "title": "T", "artist": "A", "path": "/p", "type": "track", "id": null}])"},
+        {"a known member alone after unknown ones",
+         R"([{"a": 1, "b": 2, "c": 3, "artist": "A"}, {}, {"only": "unknown"}])"},
+        {"a file name that is not UTF-8", R"([{"path": "/m/\udce9t\u00e9.mp3", "\udcff": "\udcfe"}])"},
+        {"candidates kept as they are",
+         R"([{"possible_matches": [{"path": 1, "extra": null}, "not an object", null], "match_score": 100}])"},
+    };
+    for (const auto& c : cases) {
+        const auto loaded = read_gig_archive(c.text);
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(write_gig_archive(*loaded), c.text) << c.what;
+        // A copy, and a list moved about as a redraw moves it, write the same.
+        std::vector<TracklistEntry> moved;
+        for (auto it = loaded->rbegin(); it != loaded->rend(); ++it) moved.insert(moved.begin(), *it);
+        std::vector<TracklistEntry> assigned(moved.size());
+        for (std::size_t i = 0; i < moved.size(); ++i) assigned[i] = std::move(moved[i]);
+        EXPECT_EQ(write_gig_archive(assigned), c.text) << c.what;
+    }
+}
+
+TEST(GigArchive, MembersThatDoNotReadStillWriteUntilTheyAreSet) {
+    auto loaded = read_gig_archive(
+        R"([{"mood": 1, "artist": 5, "bpm": 128, "title": null, "match_score": 87.9, "key": "8A"}])");
+    ASSERT_TRUE(loaded);
+    TracklistEntry& e = loaded->at(0);
+    EXPECT_FALSE(e.artist);
+    EXPECT_FALSE(e.bpm);
+    EXPECT_TRUE(e.bpm.holds_any());
+    EXPECT_FALSE(e.title.holds_any());
+    EXPECT_EQ(e.match_score, 87);
+    EXPECT_EQ(e.text("mood"), std::nullopt);
+    EXPECT_TRUE(e.has_value("mood"));
+
+    e.artist = "A";             // in its place, as a text
+    e.bpm = std::nullopt;       // null, in its place
+    e.title = "T";              // in the place of the null
+    e.match_score = 90;         // a number of the program's own
+    e.path = "/p.mp3";          // new: after every other member
+    e.set("mood", "calm");
+    EXPECT_EQ(write_gig_archive(*loaded),
+              R"([{"mood": "calm", "artist": "A", "bpm": null, "title": "T", "match_score": 90, "key": "8A", "path": "/p.mp3"}])");
 }
 
 TEST(GigArchive, RefusesWhatIsNotAnArrayOfObjects) {

@@ -27,15 +27,15 @@ TEST(TracklistView, GroupsSortStablyAndRowsCarryTheirGroupsValues) {
                                         manual("linked one"), matched("first match"), matched("second match", 85)};
     sort_into_groups(list);
     ASSERT_EQ(list.size(), 5u);
-    EXPECT_EQ(*list[0].original(), "first match");
-    EXPECT_EQ(*list[1].original(), "second match");
-    EXPECT_EQ(*list[2].original(), "linked one");
-    EXPECT_EQ(*list[3].original(), "missing one");
-    EXPECT_EQ(*list[4].original(), "blocked one");
+    EXPECT_EQ(*list[0].original, "first match");
+    EXPECT_EQ(*list[1].original, "second match");
+    EXPECT_EQ(*list[2].original, "linked one");
+    EXPECT_EQ(*list[3].original, "missing one");
+    EXPECT_EQ(*list[4].original, "blocked one");
 
     using Row = std::array<std::string, kTreeColumnCount>;
     EXPECT_EQ(row_values(list[0], 1), (Row{"1", "✔ 100% MATCH", "A", "T", "", "", "first match", "/m/first match.mp3"}));
-    EXPECT_EQ(row_values(list[1], 2)[1], "⚠️ 85% MATCH");
+    EXPECT_EQ(row_values(list[1], 2)[tree_column::status], "⚠️ 85% MATCH");
     EXPECT_EQ(row_values(list[2], 3),
               (Row{"3", "⚠️ MANUAL", "Manual", "linked one.mp3", "", "", "linked one", "/dl/linked one.mp3"}));
     EXPECT_EQ(row_values(list[3], 4),
@@ -50,7 +50,7 @@ TEST(TracklistView, GroupsSortStablyAndRowsCarryTheirGroupsValues) {
     // Sorting again changes nothing.
     auto again = list;
     sort_into_groups(again);
-    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(again[i].json(), list[i].json());
+    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(again[i].to_json(), list[i].to_json());
 }
 
 TEST(TracklistView, GroupRules) {
@@ -60,7 +60,7 @@ TEST(TracklistView, GroupRules) {
     blocked_linked.set("path", "/a.mp3");
     blocked_linked.set("artist", "Manual");
     EXPECT_EQ(entry_group(blocked_linked), RowGroup::blocked);
-    EXPECT_EQ(row_values(blocked_linked, 1)[7], "BLOCKED BY DNP LIST");
+    EXPECT_EQ(row_values(blocked_linked, 1)[tree_column::path], "BLOCKED BY DNP LIST");
     // Empty path text means no file.
     TracklistEntry empty_path = TracklistEntry::unmatched("x");
     empty_path.set("path", "");
@@ -68,17 +68,17 @@ TEST(TracklistView, GroupRules) {
     // A linked entry with any other artist, whatever its score, is matched.
     TracklistEntry manual_score = manual("x");
     manual_score.set("match_score", 55);
-    EXPECT_EQ(row_values(manual_score, 1)[1], "⚠️ MANUAL");
+    EXPECT_EQ(row_values(manual_score, 1)[tree_column::status], "⚠️ MANUAL");
 }
 
 TEST(TracklistView, AbsentAndNullMembersReadAsNothing) {
     TracklistEntry e(ordered_json::parse(R"({"id": null, "type": "track", "path": "/a.mp3", "artist": null})"));
     const auto row = row_values(e, 7);
-    EXPECT_EQ(row[1], "✔ 100% MATCH");  // no score reads as 100
-    EXPECT_EQ(row[2], "");
-    EXPECT_EQ(row[6], "---");            // no original
+    EXPECT_EQ(row[tree_column::status], "✔ 100% MATCH");  // no score reads as 100
+    EXPECT_EQ(row[tree_column::artist], "");
+    EXPECT_EQ(row[tree_column::request], "---");            // no original
     TracklistEntry missing(ordered_json::parse(R"({"type": "track", "path": null})"));
-    EXPECT_EQ(row_values(missing, 1)[6], "---");
+    EXPECT_EQ(row_values(missing, 1)[tree_column::request], "---");
 }
 
 TEST(TracklistView, PositionAfterGroupingFollowsTheStableSort) {
@@ -90,7 +90,7 @@ TEST(TracklistView, PositionAfterGroupingFollowsTheStableSort) {
         sorted[i].set("id", "mark");
         const std::size_t predicted = position_after_grouping(sorted, i);
         sort_into_groups(sorted);
-        EXPECT_EQ(sorted[predicted].id(), std::optional<std::string>("mark")) << i;
+        EXPECT_EQ(sorted[predicted].id, std::optional<std::string>("mark")) << i;
         list[i].set("id", nullptr);
     }
 }
@@ -150,7 +150,7 @@ TEST(TracklistView, CarefulEntriesShowTheirConfidence) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(row_status(c.entry), c.status) << c.what;
-        EXPECT_EQ(row_values(c.entry, 1)[1], c.status) << c.what;
+        EXPECT_EQ(row_values(c.entry, 1)[tree_column::status], c.status) << c.what;
         EXPECT_STREQ(row_tag_name(c.entry), c.tag) << c.what;
         EXPECT_EQ(inspector_reasons_line(c.entry), c.reasons_line) << c.what;
         if (c.meta_line) EXPECT_EQ(inspector_meta_line(c.entry), c.meta_line) << c.what;
@@ -160,10 +160,10 @@ TEST(TracklistView, CarefulEntriesShowTheirConfidence) {
     std::vector<TracklistEntry> list = {TracklistEntry::unmatched("m"), careful(matched("c", 80), "check", "r"),
                                         matched("p"), careful(matched("s"), "sure", "r")};
     sort_into_groups(list);
-    EXPECT_EQ(*list[0].original(), "c");
-    EXPECT_EQ(*list[1].original(), "p");
-    EXPECT_EQ(*list[2].original(), "s");
-    EXPECT_EQ(*list[3].original(), "m");
+    EXPECT_EQ(*list[0].original, "c");
+    EXPECT_EQ(*list[1].original, "p");
+    EXPECT_EQ(*list[2].original, "s");
+    EXPECT_EQ(*list[3].original, "m");
 }
 
 TEST(TracklistView, CarefulAlternativesShowTheirConfidence) {

@@ -86,10 +86,10 @@ TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 5u);
     EXPECT_EQ((*entries)[0].text_or_empty("bpm"), "120");
-    EXPECT_EQ((*entries)[0].id(), std::optional<std::string>("I1"));
+    EXPECT_EQ((*entries)[0].id, std::optional<std::string>("I1"));
     EXPECT_EQ((*entries)[1].text_or_empty("bpm"), "117.0");  // a REAL column keeps its fraction
     EXPECT_EQ((*entries)[1].text_or_empty("key"), "5B");
-    EXPECT_EQ((*entries)[4].type(), "dnp");
+    EXPECT_EQ((*entries)[4].type, "dnp");
 
     EXPECT_EQ(read("out.m3u"), "#EXTM3U\n#EXTINF:0,Mr. Probz - Waves\n/music/wave.mp3\n"
                                "#EXTINF:0,Robyn - Dancing On My Own\n/music/robyn.mp3\n"
@@ -113,7 +113,7 @@ TEST_F(CliMatch, ARelativeFolderGivesTheSameRecordsAsTheDatabaseThatListsThem) {
         const QByteArray gig = read("gig.json");
         const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
         ASSERT_TRUE(entries && entries->size() == 1u);
-        EXPECT_EQ((*entries)[0].possible_matches().size(), 1u) << folder;
+        EXPECT_EQ((*entries)[0].candidates().size(), 1u) << folder;
         EXPECT_EQ((*entries)[0].text_or_empty("key"), "6A") << folder;
     }
 }
@@ -249,7 +249,7 @@ TEST_F(CliMatch, CarefulGivesConfidenceAndReasons) {
     EXPECT_EQ((*entries)[0].text_or_empty("match_confidence"), "sure");
     EXPECT_EQ((*entries)[2].text_or_empty("match_reasons"), "not a song request");
     EXPECT_FALSE((*entries)[3].has_value("match_confidence"));
-    EXPECT_EQ(json_text((*entries)[3].possible_matches()[0], "match_confidence"), "none");
+    EXPECT_EQ(json_text((*entries)[3].candidates()[0], "match_confidence"), "none");
 
     // Without the switch: the defined matching, and neither member.
     const CliRun defined = run_cli(args, requests);

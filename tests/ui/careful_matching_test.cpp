@@ -57,11 +57,11 @@ protected:
     }
     int row_of(const QString& request) const {
         for (int r = 0; r < app->tree_model->rowCount(); ++r)
-            if (cell(r, 6) == request) return r;
+            if (cell(r, tree_column::request) == request) return r;
         return -1;
     }
     void select_row(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, 0),
+        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
@@ -76,18 +76,18 @@ TEST_F(CarefulMatching, TagsNameFilesWhoseNamesSayNothing) {
     QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
     paste("Respect - Aretha Franklin\nJoga - Bjork\n");
     // The defined matching knows only the names.
-    EXPECT_EQ(cell(0, 1), "✖ MISSING");
-    EXPECT_EQ(cell(1, 1), "✖ MISSING");
+    EXPECT_EQ(cell(0, tree_column::status), "✖ MISSING");
+    EXPECT_EQ(cell(1, tree_column::status), "✖ MISSING");
 
     // Turning careful matching on reads the tags of the files scanned before.
     click_careful();
     EXPECT_EQ(app->tags.size(), 2u);
-    EXPECT_EQ(cell(0, 1), "✔ SURE");
-    EXPECT_EQ(cell(0, 2), "Aretha Franklin");
-    EXPECT_EQ(cell(0, 3), "Respect");
-    EXPECT_EQ(cell(0, 7), folder + "/Track 05.mp3");
-    EXPECT_EQ(cell(1, 1), "✔ SURE");
-    EXPECT_EQ(cell(1, 2), "Björk");
+    EXPECT_EQ(cell(0, tree_column::status), "✔ SURE");
+    EXPECT_EQ(cell(0, tree_column::artist), "Aretha Franklin");
+    EXPECT_EQ(cell(0, tree_column::title), "Respect");
+    EXPECT_EQ(cell(0, tree_column::path), folder + "/Track 05.mp3");
+    EXPECT_EQ(cell(1, tree_column::status), "✔ SURE");
+    EXPECT_EQ(cell(1, tree_column::artist), "Björk");
     EXPECT_TRUE(QFileInfo::exists(app->tag_cache_folder + "/file-tags.cache"));
 
     // A folder scanned while it is on has its tags read at once.
@@ -98,7 +98,7 @@ TEST_F(CarefulMatching, TagsNameFilesWhoseNamesSayNothing) {
     QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
     EXPECT_EQ(app->tags.size(), 3u);
     paste("One More Time - Daft Punk\n");
-    EXPECT_EQ(cell(row_of("One More Time - Daft Punk"), 1), "✔ SURE");
+    EXPECT_EQ(cell(row_of("One More Time - Daft Punk"), tree_column::status), "✔ SURE");
 }
 
 // The requests of these tests, with what careful matching makes of them in
@@ -161,16 +161,16 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
     select_row(row_of("Halo"));
     dialogs->file_picks.push_back(halo);
     QTest::mouseClick(button("📂 Manual Link"), Qt::LeftButton);
-    ASSERT_EQ(cell(row_of("Halo"), 1), "⚠️ MANUAL");
-    ASSERT_EQ(cell(row_of("Macarena"), 1), "🚫 DNP");
+    ASSERT_EQ(cell(row_of("Halo"), tree_column::status), "⚠️ MANUAL");
+    ASSERT_EQ(cell(row_of("Macarena"), tree_column::status), "🚫 DNP");
 
     // Each entry as the defined matching made it, by its request.
     const auto by_request = [&]() {
         std::map<std::string, ordered_json> entries;
         for (const TracklistEntry& e : app->working_tracklist) {
-            ordered_json j = e.json();
+            ordered_json j = e.to_json();
             j.erase("id");
-            entries[*e.original()] = j;
+            entries[*e.original] = j;
         }
         return entries;
     };
@@ -194,8 +194,8 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
     };
     ASSERT_EQ(app->tree_model->rowCount(), 7);
     for (int r = 0; r < 7; ++r) {
-        EXPECT_EQ(cell(r, 6), rows[r].request) << r;
-        EXPECT_EQ(cell(r, 1), QString::fromUtf8(rows[r].status)) << rows[r].request;
+        EXPECT_EQ(cell(r, tree_column::request), rows[r].request) << r;
+        EXPECT_EQ(cell(r, tree_column::status), QString::fromUtf8(rows[r].status)) << rows[r].request;
         const ordered_json& entry = now.at(rows[r].request);
         const bool automatic = rows[r].status != std::string("⚠️ MANUAL") && rows[r].status != std::string("🚫 DNP");
         EXPECT_EQ(entry.contains("match_reasons"), automatic) << rows[r].request;
@@ -206,7 +206,7 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
     // The selected request is still selected, where it now stands.
     const QModelIndexList selected = app->tree->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(cell(selected[0].row(), 6), "Crazy Love");
+    EXPECT_EQ(cell(selected[0].row(), tree_column::request), "Crazy Love");
     EXPECT_EQ(app->lbl_req_track->text(), "Crazy Love");
 
     // Off again: every entry is what the defined matching made of it.
@@ -234,9 +234,9 @@ TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
     ASSERT_EQ(app->tree_model->rowCount(), 4);
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(rows[r].request);
-        EXPECT_EQ(cell(r, 6), rows[r].request);
-        EXPECT_EQ(cell(r, 1), QString::fromUtf8(rows[r].status));
-        const QModelIndex index = app->tree_model->index(r, 3);
+        EXPECT_EQ(cell(r, tree_column::request), rows[r].request);
+        EXPECT_EQ(cell(r, tree_column::status), QString::fromUtf8(rows[r].status));
+        const QModelIndex index = app->tree_model->index(r, tree_column::title);
         EXPECT_EQ(app->tree_model->data(index, Qt::UserRole).toString(), rows[r].tag);
         const TagColours& colours = tag_colours(rows[r].tag);
         EXPECT_EQ(app->tree_model->data(index, Qt::BackgroundRole).value<QBrush>().color(), QColor(colours.background));
@@ -253,7 +253,7 @@ TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
         EXPECT_STRNE(check.background, tag_colours(other).background) << other;
     // The status column is wide enough for them.
     for (int r = 0; r < 4; ++r)
-        EXPECT_GE(app->tree->columnWidth(1), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(1));
+        EXPECT_GE(app->tree->columnWidth(tree_column::status), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status));
 }
 
 TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsConfidence) {
@@ -279,8 +279,8 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     app->list_alts->setCurrentRow(1);
     QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
     int row = row_of("Blinding Lights");
-    EXPECT_EQ(cell(row, 3), "Blinding Lights (Major Lazer Remix)");
-    EXPECT_EQ(cell(row, 1), "⚠️ CHECK");
+    EXPECT_EQ(cell(row, tree_column::title), "Blinding Lights (Major Lazer Remix)");
+    EXPECT_EQ(cell(row, tree_column::status), "⚠️ CHECK");
     EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 CHECK · title matches · by The Weeknd · remix not asked for");
 
     // A file careful matching would not choose is the DJ's choice.
@@ -294,7 +294,7 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     app->list_alts->setCurrentRow(crazy_in_love);
     app->apply_alt_match();
     row = row_of("Crazy Love");
-    EXPECT_EQ(cell(row, 1), "⚠️ CHECK");
+    EXPECT_EQ(cell(row, tree_column::status), "⚠️ CHECK");
     const TracklistEntry* entry = app->entry_for_row(row);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->text("match_confidence"), std::optional<std::string>("check"));
@@ -393,8 +393,8 @@ TEST_F(CarefulMatching, GigArchivesWithAndWithoutTheCarefulMembersLoadAndSaveAsT
             dialogs->file_picks.push_back(in);
             app->load_gig();
             ASSERT_EQ(app->tree_model->rowCount(), 2);
-            EXPECT_EQ(cell(0, 1), QString::fromUtf8(a.statuses[0]));
-            EXPECT_EQ(cell(1, 1), QString::fromUtf8(a.statuses[1]));
+            EXPECT_EQ(cell(0, tree_column::status), QString::fromUtf8(a.statuses[0]));
+            EXPECT_EQ(cell(1, tree_column::status), QString::fromUtf8(a.statuses[1]));
             dialogs->file_picks.push_back(out);
             app->save_gig();
             QFile f(out);

@@ -42,7 +42,7 @@ protected:
     void select(std::initializer_list<int> rows) {
         app->tree->clearSelection();
         for (int r : rows)
-            app->tree->selectionModel()->select(app->tree_model->index(r, 0),
+            app->tree->selectionModel()->select(app->tree_model->index(r, tree_column::number),
                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -50,7 +50,7 @@ protected:
     void click_row(int row, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(app->tree->viewport(), button, {}, row_point(row));
     }
-    QPoint row_point(int row) const { return app->tree->visualRect(app->tree_model->index(row, 1)).center(); }
+    QPoint row_point(int row) const { return app->tree->visualRect(app->tree_model->index(row, tree_column::status)).center(); }
 
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
@@ -80,9 +80,9 @@ TEST_F(EditingCommands, RightClickSelectsAnUnselectedRowButKeepsAMultipleSelecti
     app->context_menu->hide();
     EXPECT_EQ(app->tree_model->rowCount(), 2);
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
-    EXPECT_EQ(cell(0, 6), "01. Daft Punk - Da Funk");
-    EXPECT_EQ(cell(1, 6), "Macarena");
-    EXPECT_EQ(cell(1, 0), "2");
+    EXPECT_EQ(cell(0, tree_column::request), "01. Daft Punk - Da Funk");
+    EXPECT_EQ(cell(1, tree_column::request), "Macarena");
+    EXPECT_EQ(cell(1, tree_column::number), "2");
     EXPECT_TRUE(selected().empty());
     EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
 
@@ -165,12 +165,12 @@ TEST_F(EditingCommands, DeleteAndBackspaceRemoveTheSelectedRows) {
     select({0, 4});
     QTest::keyClick(app->tree, Qt::Key_Delete);
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 3");
-    EXPECT_EQ(cell(0, 6), "Robyn - Honey");
-    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_EQ(cell(0, tree_column::request), "Robyn - Honey");
+    EXPECT_EQ(cell(0, tree_column::number), "1");
     select({1});
     QTest::keyClick(app->tree, Qt::Key_Backspace);
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
-    EXPECT_EQ(cell(1, 6), "Nothing Like It");
+    EXPECT_EQ(cell(1, tree_column::request), "Nothing Like It");
     EXPECT_EQ(app->working_tracklist.size(), 2u);
 }
 
@@ -217,24 +217,25 @@ TEST_F(EditingCommands, ManualLinkPutsTheRequestOnTheClipboardAndLinksTheChosenF
     EXPECT_EQ(app->platform().clipboard->text(), "Nothing Like It");
 
     // It joins the group of entries linked by hand, and stays selected there.
-    EXPECT_EQ(cell(3, 6), "Nothing Like It");
-    EXPECT_EQ(cell(3, 1), "⚠️ MANUAL");
-    EXPECT_EQ(cell(3, 2), "Manual");
-    EXPECT_EQ(cell(3, 3), "Nothing Like It (Extended).mp3");
-    EXPECT_EQ(cell(3, 7), file);
+    EXPECT_EQ(cell(3, tree_column::request), "Nothing Like It");
+    EXPECT_EQ(cell(3, tree_column::status), "⚠️ MANUAL");
+    EXPECT_EQ(cell(3, tree_column::artist), "Manual");
+    EXPECT_EQ(cell(3, tree_column::title), "Nothing Like It (Extended).mp3");
+    EXPECT_EQ(cell(3, tree_column::path), file);
     EXPECT_EQ(selected(), std::vector<int>{3});
     EXPECT_EQ(app->lbl_match_title->text(), "Nothing Like It (Extended).mp3");
     const TracklistEntry& linked = app->working_tracklist[3];
     std::vector<std::string> keys;
-    for (auto it = linked.json().begin(); it != linked.json().end(); ++it) keys.push_back(it.key());
+    const auto object = linked.to_json();
+    for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches"}));
 
     // Cancelled: the request is on the clipboard, the entry as it was.
     select({0});
-    const ordered_json before = app->working_tracklist[0].json();
+    const ordered_json before = app->working_tracklist[0].to_json();
     QTest::mouseClick(button("📂 Manual Link"), Qt::LeftButton);
     EXPECT_EQ(app->platform().clipboard->text(), "01. Daft Punk - Da Funk");
-    EXPECT_EQ(app->working_tracklist[0].json(), before);
+    EXPECT_EQ(app->working_tracklist[0].to_json(), before);
 }
 
 TEST_F(EditingCommands, ALinkedRowIsSelectedWhereItNowStands) {
@@ -243,16 +244,16 @@ TEST_F(EditingCommands, ALinkedRowIsSelectedWhereItNowStands) {
     select({0});
     dialogs->file_picks.push_back(home_file("Da Funk (Live).mp3"));
     app->link_file_by_hand();
-    EXPECT_EQ(cell(0, 6), "Robyn - Honey");
-    EXPECT_EQ(cell(1, 6), "01. Daft Punk - Da Funk");
-    EXPECT_EQ(cell(1, 1), "⚠️ MANUAL");
+    EXPECT_EQ(cell(0, tree_column::request), "Robyn - Honey");
+    EXPECT_EQ(cell(1, tree_column::request), "01. Daft Punk - Da Funk");
+    EXPECT_EQ(cell(1, tree_column::status), "⚠️ MANUAL");
     EXPECT_EQ(selected(), std::vector<int>{1});
     EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - Da Funk");
     EXPECT_EQ(app->lbl_match_title->text(), "Da Funk (Live).mp3");
     // A re-linked match keeps its old tempo, key, score and alternatives.
     const TracklistEntry& relinked = app->working_tracklist[1];
-    EXPECT_EQ(relinked.match_score(), 100);
-    EXPECT_EQ(relinked.possible_matches().size(), 1u);
+    EXPECT_EQ(relinked.score(), 100);
+    EXPECT_EQ(relinked.candidates().size(), 1u);
 }
 
 TEST_F(EditingCommands, ADoubleClickLinksTheRowItHitAndABlockedRowStaysBlocked) {
@@ -263,11 +264,11 @@ TEST_F(EditingCommands, ADoubleClickLinksTheRowItHitAndABlockedRowStaysBlocked) 
     click_row(4);
     QTest::mouseDClick(app->tree->viewport(), Qt::LeftButton, {}, row_point(4));
     ASSERT_EQ(dialogs->shown_of(DialogKind::open_file).size(), 1u);
-    EXPECT_EQ(cell(4, 1), "🚫 DNP");
-    EXPECT_EQ(cell(4, 6), "Macarena");
+    EXPECT_EQ(cell(4, tree_column::status), "🚫 DNP");
+    EXPECT_EQ(cell(4, tree_column::request), "Macarena");
     const TracklistEntry& blocked = app->working_tracklist[4];
-    EXPECT_EQ(blocked.type(), "dnp");
-    EXPECT_EQ(blocked.path(), file.toStdString());
+    EXPECT_EQ(blocked.type, "dnp");
+    EXPECT_EQ(blocked.path, file.toStdString());
     EXPECT_EQ(blocked.text("title"), "macarena.mp3");
     EXPECT_EQ(selected(), std::vector<int>{4});
 }

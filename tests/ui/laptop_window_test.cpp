@@ -28,8 +28,6 @@
 namespace djv::test {
 namespace {
 
-constexpr int kStatus = 1, kArtist = 2, kTitle = 3, kRequested = 6;
-
 class LaptopWindow : public AppFixture {
 protected:
     void SetUp() override {
@@ -55,7 +53,7 @@ protected:
         QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
         ASSERT_EQ(app->tree_model->rowCount(), 5);
         // The inspector at its fullest: a request and a title over two lines.
-        app->tree->selectionModel()->select(app->tree_model->index(0, 0),
+        app->tree->selectionModel()->select(app->tree_model->index(0, tree_column::number),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ASSERT_TRUE(app->lbl_match_title->text().startsWith("I Wanna Dance"));
     }
@@ -99,16 +97,16 @@ protected:
     void expect_read_columns_whole(const QString& where) {
         const QHeaderView* header = app->tree->horizontalHeader();
         const int view = app->tree->viewport()->width();
-        for (int c : {kStatus, kArtist, kTitle, kRequested}) {
+        for (int c : {tree_column::status, tree_column::artist, tree_column::title, tree_column::request}) {
             const int x = header->sectionViewportPosition(c);
             EXPECT_GE(x, 0) << where.toStdString() << " column " << c;
             EXPECT_LE(x + header->sectionSize(c), view) << where.toStdString() << " column " << c;
         }
         // "⚠️ 66% MATCH" and "✔ 100% MATCH" read whole.
-        EXPECT_GE(header->sectionSize(kStatus), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(kStatus)) << where.toStdString();
+        EXPECT_GE(header->sectionSize(tree_column::status), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status)) << where.toStdString();
         // The path takes what is left; nothing lies beyond the right edge.
         EXPECT_LE(header->length(), view) << where.toStdString();
-        EXPECT_GT(header->sectionSize(kTreeColumnCount - 1), 0) << where.toStdString();
+        EXPECT_GT(header->sectionSize(tree_column::path), 0) << where.toStdString();
     }
 };
 
@@ -133,7 +131,7 @@ TEST_F(LaptopWindow, CarefulMatchingsReasonsFitToo) {
     ASSERT_TRUE(careful);
     QTest::mouseClick(careful, Qt::LeftButton, {}, QPoint(8, careful->height() / 2));
     ASSERT_TRUE(app->careful_matching);
-    app->tree->selectionModel()->select(app->tree_model->index(0, 0),
+    app->tree->selectionModel()->select(app->tree_model->index(0, tree_column::number),
                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     ASSERT_TRUE(app->lbl_match_reasons->isVisibleTo(window.get()));
     ASSERT_TRUE(app->lbl_match_reasons->text().startsWith("🎯 SURE · ")) << app->lbl_match_reasons->text().toStdString();
@@ -180,7 +178,7 @@ TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
     expect_all_controls_whole(QStringLiteral("1920x1080"));
     expect_read_columns_whole(QStringLiteral("1920x1080"));
     for (int c : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(app->tree->columnWidth(c), kTreeColumns[c].width) << c;
-    EXPECT_GE(app->tree->columnWidth(kStatus), kTreeColumns[kStatus].width);
+    EXPECT_GE(app->tree->columnWidth(tree_column::status), kTreeColumns[tree_column::status].width);
 
     // The DJ may drag any column; a laptop screen asks for tighter measures.
     for (int c = 0; c < kTreeColumnCount; ++c)
@@ -192,7 +190,7 @@ TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
     EXPECT_EQ(left->width(), 440);
     EXPECT_EQ(app->chk_careful->geometry().center().y(), button("Hack List ⚡")->geometry().center().y());
     EXPECT_EQ(button("📋 Copy List (Socials)")->height(), full_button);
-    EXPECT_EQ(app->tree->columnWidth(kRequested), kTreeColumns[kRequested].width);
+    EXPECT_EQ(app->tree->columnWidth(tree_column::request), kTreeColumns[tree_column::request].width);
 }
 
 TEST(ShareWidth, EachPartGivesInProportionToWhatItCanGive) {

@@ -149,7 +149,7 @@ TEST_F(MainWindow, TableColumnsHeadingsWidthsAndSelection) {
     for (int c = 0; c < 8; ++c) {
         EXPECT_EQ(app->tree_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                   std::get<0>(columns[c]));
-        if (c < 7) {
+        if (c != tree_column::path) {
             EXPECT_EQ(app->tree->columnWidth(c), std::get<1>(columns[c])) << c;
         }
         EXPECT_EQ(kTreeColumns[c].alignment, std::get<2>(columns[c])) << c;

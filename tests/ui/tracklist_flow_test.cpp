@@ -45,13 +45,13 @@ protected:
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
     }
-    QString tag(int row) const { return app->tree_model->data(app->tree_model->index(row, 0), Qt::UserRole).toString(); }
+    QString tag(int row) const { return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::UserRole).toString(); }
     QColor background(int row) const {
-        return app->tree_model->data(app->tree_model->index(row, 0), Qt::BackgroundRole).value<QBrush>().color();
+        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::BackgroundRole).value<QBrush>().color();
     }
 
     void select_row(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, 0),
+        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
@@ -89,19 +89,19 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     ASSERT_EQ(app->tree_model->rowCount(), 5);
     EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 5");
     // Matched first (in paste order), then missing, then blocked.
-    EXPECT_EQ(cell(0, 6), "Daft Punk - Around the World");
-    EXPECT_EQ(cell(1, 6), "01. Daft Punk - One More Time");
-    EXPECT_EQ(cell(2, 6), "Gorillaz - Feel Good Inc");
-    EXPECT_EQ(cell(3, 6), "Nothing Like This Exists");
-    EXPECT_EQ(cell(4, 6), "1. Macarena");
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(cell(r, 0), QString::number(r + 1));
-    EXPECT_EQ(cell(0, 1), "✔ 100% MATCH");
-    EXPECT_EQ(cell(0, 7), QDir(music).filePath("Daft Punk - Around The World.mp3"));
-    EXPECT_EQ(cell(2, 7), QDir(music).filePath("Go.mp3"));
-    EXPECT_EQ(cell(2, 2), "Unknown");
-    EXPECT_EQ(cell(3, 1), "✖ MISSING");
-    EXPECT_EQ(cell(3, 7), "NOT FOUND (Right-Click to Search)");
-    EXPECT_EQ(cell(4, 1), "🚫 DNP");
+    EXPECT_EQ(cell(0, tree_column::request), "Daft Punk - Around the World");
+    EXPECT_EQ(cell(1, tree_column::request), "01. Daft Punk - One More Time");
+    EXPECT_EQ(cell(2, tree_column::request), "Gorillaz - Feel Good Inc");
+    EXPECT_EQ(cell(3, tree_column::request), "Nothing Like This Exists");
+    EXPECT_EQ(cell(4, tree_column::request), "1. Macarena");
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(cell(r, tree_column::number), QString::number(r + 1));
+    EXPECT_EQ(cell(0, tree_column::status), "✔ 100% MATCH");
+    EXPECT_EQ(cell(0, tree_column::path), QDir(music).filePath("Daft Punk - Around The World.mp3"));
+    EXPECT_EQ(cell(2, tree_column::path), QDir(music).filePath("Go.mp3"));
+    EXPECT_EQ(cell(2, tree_column::artist), "Unknown");
+    EXPECT_EQ(cell(3, tree_column::status), "✖ MISSING");
+    EXPECT_EQ(cell(3, tree_column::path), "NOT FOUND (Right-Click to Search)");
+    EXPECT_EQ(cell(4, tree_column::status), "🚫 DNP");
     EXPECT_EQ(tag(0), "matched");
     EXPECT_EQ(tag(3), "missing");
     EXPECT_EQ(tag(4), "dnp_warn");
@@ -110,7 +110,7 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     EXPECT_EQ(background(4), QColor("#4c0044"));
     // The list itself is in table order, each entry carrying its row's id.
     for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(QString::fromStdString(*app->working_tracklist[static_cast<std::size_t>(r)].id()),
+        EXPECT_EQ(QString::fromStdString(*app->working_tracklist[static_cast<std::size_t>(r)].id),
                   app->tree_model->row_at(r).id);
 
     // Inspector on the numbered request: the four ranked alternatives. The
@@ -140,18 +140,18 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     EXPECT_EQ(app->list_alts->item(3)->text(), "[40%] Daft Punk - Around The World  [BPM: ]");
 
     // Nothing chosen in the list: applying does nothing.
-    const auto before = app->working_tracklist[1].json();
+    const auto before = app->working_tracklist[1].to_json();
     QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
-    EXPECT_EQ(app->working_tracklist[1].json()["path"], before["path"]);
+    EXPECT_EQ(app->working_tracklist[1].to_json()["path"], before["path"]);
 
     // Apply the 99% remix.
     app->list_alts->setCurrentRow(2);
     QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
     const TracklistEntry& applied = app->working_tracklist[1];
     EXPECT_EQ(applied.text_or_empty("title"), "Daft Punk Remix");
-    EXPECT_EQ(applied.match_score(), 99);
-    EXPECT_EQ(applied.possible_matches().size(), 4u);
-    EXPECT_EQ(cell(1, 1), "⚠️ 99% MATCH");
+    EXPECT_EQ(applied.score(), 99);
+    EXPECT_EQ(applied.candidates().size(), 4u);
+    EXPECT_EQ(cell(1, tree_column::status), "⚠️ 99% MATCH");
     // Still selected, inspector shows the applied file with no line chosen.
     const auto rows = app->tree->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
@@ -183,8 +183,8 @@ TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
     // Linked by hand later: it moves into the second group.
     app->working_tracklist[0].set("artist", "Manual");
     app->redraw_treeview();
-    EXPECT_EQ(cell(0, 1), "⚠️ MANUAL");
-    EXPECT_EQ(cell(1, 1), "✖ MISSING");
+    EXPECT_EQ(cell(0, tree_column::status), "⚠️ MANUAL");
+    EXPECT_EQ(cell(1, tree_column::status), "✖ MISSING");
     // A missing entry below it makes sure the applied one is found again.
     app->working_tracklist[0].set("match_score", 100);
 
@@ -193,8 +193,8 @@ TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
     // Both score 100; their order is the folder's listing order.
     app->list_alts->setCurrentRow(app->list_alts->item(0)->text().contains("(Live)") ? 0 : 1);
     app->apply_alt_match();
-    EXPECT_EQ(cell(0, 1), "✔ 100% MATCH");
-    EXPECT_EQ(cell(0, 3), "Song (Live)");
+    EXPECT_EQ(cell(0, tree_column::status), "✔ 100% MATCH");
+    EXPECT_EQ(cell(0, tree_column::title), "Song (Live)");
     EXPECT_EQ(app->tree->selectionModel()->selectedRows().value(0).row(), 0);
     EXPECT_EQ(app->lbl_match_title->text(), "Song (Live)");
 }
@@ -282,8 +282,8 @@ TEST_F(TracklistFlow, PastedTextReachesIntakeExactlyAsPasted) {
     app->txt_input->setPlainText(QString::fromUtf8("Artist\u00a0-\u00a0Title\nOne\u2028Line"));
     QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
     ASSERT_EQ(app->working_tracklist.size(), 2u);
-    EXPECT_EQ(*app->working_tracklist[0].original(), "Artist\u00a0-\u00a0Title");
-    EXPECT_EQ(*app->working_tracklist[1].original(), "One\u2028Line");
+    EXPECT_EQ(*app->working_tracklist[0].original, "Artist\u00a0-\u00a0Title");
+    EXPECT_EQ(*app->working_tracklist[1].original, "One\u2028Line");
 }
 
 TEST_F(TracklistFlow, OnlyALeftDoubleClickAppliesAnAlternative) {

@@ -145,18 +145,18 @@ int run_match(const Arguments& args) {
     for (const djv::TracklistEntry& entry : tracklist) {
         const auto row = djv::row_values(entry, ++n);
         const std::string path = entry.is_linked() && djv::entry_group(entry) != djv::RowGroup::blocked
-                                     ? entry.text_or_empty("path")
+                                     ? entry.path.value_or("")
                                      : std::string();
-        std::printf("%s\t%s\t%s\t%s", tsv_field(row[0]).c_str(), tsv_field(row[1]).c_str(),
-                    tsv_field(row[6]).c_str(), tsv_field(path).c_str());
-        if (careful) std::printf("\t%s", tsv_field(entry.text_or_empty("match_reasons")).c_str());
+        std::printf("%s\t%s\t%s\t%s", tsv_field(row[djv::tree_column::number]).c_str(), tsv_field(row[djv::tree_column::status]).c_str(),
+                    tsv_field(row[djv::tree_column::request]).c_str(), tsv_field(path).c_str());
+        if (careful) std::printf("\t%s", tsv_field(entry.match_reasons.value_or("")).c_str());
         std::printf("\n");
     }
     if (!gig_file.empty()) write_text(gig_file, djv::write_gig_archive(tracklist), "gig archive");
     if (!m3u_file.empty()) {
         for (const std::size_t i : djv::m3u_left_out(tracklist))
             std::fprintf(stderr, "djvantorel-cli: left out of the playlist, a line break in its path: %s\n",
-                         tsv_field(tracklist[i].text_or_empty("path")).c_str());
+                         tsv_field(tracklist[i].path.value_or("")).c_str());
         write_text(m3u_file, djv::write_m3u(tracklist, djv::platform_eol()), "playlist");
     }
     std::fprintf(stderr, "djvantorel-cli: library %zu records, %zu entries\n", database.size(), tracklist.size());

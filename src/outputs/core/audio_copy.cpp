@@ -119,13 +119,13 @@ std::string source_extension(std::string_view path) {
 }
 
 std::string audio_copy_name(std::size_t number, const TracklistEntry& entry) {
-    const std::string source = entry.text_or_empty("path");
+    const std::string source = entry.path.value_or("");
     std::string ext = source_extension(source);
     // A line break or other control character in a tag makes a name that
     // file managers and sticks formatted for Windows cannot take.
     const std::string artist =
-        remove_forbidden_characters(without_control_characters(entry.text("artist").value_or("Unknown")));
-    std::string title = remove_forbidden_characters(without_control_characters(entry.text("title").value_or("Track")));
+        remove_forbidden_characters(without_control_characters(entry.artist.value_or("Unknown")));
+    std::string title = remove_forbidden_characters(without_control_characters(entry.title.value_or("Track")));
     if (artist == "Unknown" && title == "Track") {
         // Nothing better to go by than the file's own name.
         std::string base = without_control_characters(last_component(source));
@@ -170,7 +170,7 @@ AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries) {
     for (const TracklistEntry& entry : entries) {
         if (!entry.is_linked()) continue;
         ++plan.with_path;
-        const std::string path = *entry.path();
+        const std::string path = *entry.path;
         if (!exists_on_disk(path)) {
             plan.missing.push_back(path);
             plan.missing_tracks.push_back(missing_track_label(entry));
@@ -189,14 +189,14 @@ AudioExportPlan plan_audio_export(const std::vector<TracklistEntry>& entries) {
 }
 
 std::string missing_track_label(const TracklistEntry& entry) {
-    const std::string artist = entry.text_or_empty("artist");
-    const std::string title = entry.text_or_empty("title");
+    const std::string artist = entry.artist.value_or("");
+    const std::string title = entry.title.value_or("");
     if (!artist.empty() && !title.empty()) return artist + " - " + title;
     if (!artist.empty() || !title.empty()) return artist + title;
     // A request never matched but linked to a file that is gone: what the
     // DJ typed, or failing that the file it was linked to.
-    if (std::string original = entry.text_or_empty("original"); !original.empty()) return original;
-    return std::string(last_component(entry.text_or_empty("path")));
+    if (std::string original = entry.original.value_or(""); !original.empty()) return original;
+    return std::string(last_component(entry.path.value_or("")));
 }
 
 std::string missing_tracks_text(const std::vector<std::string>& labels, std::size_t shown) {

@@ -65,14 +65,14 @@ std::optional<std::vector<RecentDownload>> list_recent_downloads(const std::stri
 std::size_t auto_link_downloads(std::vector<TracklistEntry>& entries, const std::vector<RecentDownload>& downloads) {
     std::size_t linked = 0;
     for (TracklistEntry& entry : entries) {
-        if (entry.type() != "track" || entry.is_linked()) continue;
-        const std::string target = clean_search_key(entry.text_or_empty("original"));
+        if (entry.type != "track" || entry.is_linked()) continue;
+        const std::string target = clean_search_key(entry.original.value_or(""));
         if (utf8_length(target) < 2) continue;
         for (const RecentDownload& file : downloads) {
             if (file.key.find(target) == std::string::npos && target.find(file.key) == std::string::npos) continue;
-            entry.set("path", file.path);
-            entry.set("artist", "Auto-Linked");
-            entry.set("title", file.filename);
+            entry.path = file.path;
+            entry.artist = "Auto-Linked";
+            entry.title = file.filename;
             ++linked;
             break;
         }

@@ -5,7 +5,7 @@
 namespace djv {
 std::string write_gig_archive(const std::vector<TracklistEntry>& entries) {
     ordered_json list = ordered_json::array();
-    for (const auto& entry : entries) list.push_back(entry.json());
+    for (const auto& entry : entries) list.push_back(entry.to_json());
     return write_json(list);
 }
 

@@ -44,7 +44,7 @@ std::string without_control_characters(std::string_view text) {
 namespace {
 
 bool m3u_can_hold(const TracklistEntry& entry) {
-    return entry.path()->find_first_of("\r\n") == std::string::npos;
+    return entry.path->find_first_of("\r\n") == std::string::npos;
 }
 
 template <typename CleanPath>
@@ -56,11 +56,11 @@ std::string write_m3u_with(const std::vector<TracklistEntry>& entries, std::stri
         // Whatever the type: a blocked request linked by hand is played too.
         if (!entry.is_linked() || !m3u_can_hold(entry)) continue;
         out += "#EXTINF:0,";
-        out += without_control_characters(entry.text_or_empty("artist"));
+        out += without_control_characters(entry.artist.value_or(""));
         out += " - ";
-        out += without_control_characters(entry.text_or_empty("title"));
+        out += without_control_characters(entry.title.value_or(""));
         out += eol;
-        out += clean(*entry.path());
+        out += clean(*entry.path);
         out += eol;
     }
     return out;

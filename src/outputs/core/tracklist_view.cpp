@@ -7,9 +7,9 @@
 namespace djv {
 
 RowGroup entry_group(const TracklistEntry& entry) {
-    if (entry.type() == "dnp") return RowGroup::blocked;
+    if (entry.type == "dnp") return RowGroup::blocked;
     if (entry.is_linked()) {
-        const std::string artist = entry.text_or_empty("artist");
+        const std::string artist = entry.artist.value_or("");
         if (artist == "Manual" || artist == "Auto-Linked") return RowGroup::manual;
         return RowGroup::matched;
     }
@@ -17,7 +17,7 @@ RowGroup entry_group(const TracklistEntry& entry) {
 }
 
 bool matched_by_intake(const TracklistEntry& entry) {
-    return entry.type() == "track" && entry_group(entry) != RowGroup::manual;
+    return entry.type == "track" && entry_group(entry) != RowGroup::manual;
 }
 
 const char* row_tag_name(RowGroup group) {
@@ -35,12 +35,12 @@ namespace {
 // The confidence careful matching gave the file an entry stands matched to.
 std::optional<Confidence> chosen_confidence(const TracklistEntry& entry) {
     if (!is_careful_entry(entry) || entry_group(entry) != RowGroup::matched) return std::nullopt;
-    return stored_confidence(entry.json());
+    return stored_confidence(entry);
 }
 
 bool careful_not_a_song(const TracklistEntry& entry) {
     return is_careful_entry(entry) && entry_group(entry) == RowGroup::missing &&
-           entry.text_or_empty("match_reasons") == kNotASongReasons;
+           entry.match_reasons.value_or("") == kNotASongReasons;
 }
 
 std::string upper_confidence(Confidence confidence) {
@@ -63,7 +63,7 @@ std::string row_status(const TracklistEntry& entry) {
             if (*confidence == Confidence::sure) return "✔ SURE";
             if (*confidence == Confidence::check) return "⚠️ CHECK";
         }
-        const int score = entry.match_score();
+        const int score = entry.score();
         return score == 100 ? "✔ 100% MATCH" : "⚠️ " + std::to_string(score) + "% MATCH";
     }
     case RowGroup::manual: return "⚠️ MANUAL";
@@ -81,7 +81,7 @@ void sort_into_groups(std::vector<TracklistEntry>& entries) {
 
 void regroup_and_number(std::vector<TracklistEntry>& entries, unsigned long long& next_row_id) {
     sort_into_groups(entries);
-    for (TracklistEntry& entry : entries) entry.set("id", "I" + std::to_string(++next_row_id));
+    for (TracklistEntry& entry : entries) entry.id = "I" + std::to_string(++next_row_id);
 }
 
 std::size_t position_after_grouping(const std::vector<TracklistEntry>& entries, std::size_t index) {
@@ -96,45 +96,45 @@ std::size_t position_after_grouping(const std::vector<TracklistEntry>& entries, 
 
 std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry, std::size_t n) {
     std::array<std::string, kTreeColumnCount> v;
-    v[0] = std::to_string(n);
-    const std::string original = entry.original().value_or("---");
+    v[tree_column::number] = std::to_string(n);
+    const std::string original = entry.original.value_or("---");
     switch (entry_group(entry)) {
     case RowGroup::matched:
     case RowGroup::manual: {
-        v[1] = row_status(entry);
-        v[2] = entry.text_or_empty("artist");
-        v[3] = entry.text_or_empty("title");
-        v[4] = entry.text_or_empty("bpm");
-        v[5] = entry.text_or_empty("key");
-        v[6] = original;
-        v[7] = entry.text_or_empty("path");
+        v[tree_column::status] = row_status(entry);
+        v[tree_column::artist] = entry.artist.value_or("");
+        v[tree_column::title] = entry.title.value_or("");
+        v[tree_column::bpm] = entry.bpm.value_or("");
+        v[tree_column::key] = entry.key.value_or("");
+        v[tree_column::request] = original;
+        v[tree_column::path] = entry.path.value_or("");
         break;
     }
     case RowGroup::missing:
-        v[1] = row_status(entry);
-        v[6] = original;
-        v[7] = "NOT FOUND (Right-Click to Search)";
+        v[tree_column::status] = row_status(entry);
+        v[tree_column::request] = original;
+        v[tree_column::path] = "NOT FOUND (Right-Click to Search)";
         break;
     case RowGroup::blocked:
-        v[1] = row_status(entry);
+        v[tree_column::status] = row_status(entry);
         // A blocked entry with no original has nothing else to show.
-        v[6] = entry.original().value_or(std::string());
-        v[7] = "BLOCKED BY DNP LIST";
+        v[tree_column::request] = entry.original.value_or(std::string());
+        v[tree_column::path] = "BLOCKED BY DNP LIST";
         break;
     }
     return v;
 }
 
 std::string inspector_meta_line(const TracklistEntry& entry) {
-    const std::string bpm = entry.has_value("bpm") ? entry.text_or_empty("bpm") : "--";
-    const std::string key = entry.has_value("key") ? entry.text_or_empty("key") : "--";
+    const std::string bpm = entry.bpm.holds_any() ? entry.bpm.value_or("") : "--";
+    const std::string key = entry.key.holds_any() ? entry.key.value_or("") : "--";
     if (chosen_confidence(entry)) return "BPM: " + bpm + "  |  KEY: " + key;
-    return "🔥 " + std::to_string(entry.match_score()) + "% MATCH  |  BPM: " + bpm + "  |  KEY: " + key;
+    return "🔥 " + std::to_string(entry.score()) + "% MATCH  |  BPM: " + bpm + "  |  KEY: " + key;
 }
 
 std::string inspector_reasons_line(const TracklistEntry& entry) {
     if (!is_careful_entry(entry)) return {};
-    const std::string reasons = entry.text_or_empty("match_reasons");
+    const std::string reasons = entry.match_reasons.value_or("");
     switch (entry_group(entry)) {
     case RowGroup::matched:
         if (const auto confidence = chosen_confidence(entry)) return "🎯 " + upper_confidence(*confidence) + " · " + reasons;

@@ -36,7 +36,13 @@ void regroup_and_number(std::vector<TracklistEntry>& entries, unsigned long long
 // Where the entry at `index` will stand once the list is sorted into groups.
 std::size_t position_after_grouping(const std::vector<TracklistEntry>& entries, std::size_t index);
 
-inline constexpr int kTreeColumnCount = 8;
+// The table's columns, in their order on screen. An enum in a namespace
+// rather than an enum class: the names index row values and model columns.
+namespace tree_column {
+enum Index : int { number, status, artist, title, bpm, key, request, path, count };
+}  // namespace tree_column
+
+inline constexpr int kTreeColumnCount = tree_column::count;
 // Values of the eight columns for the entry shown at position n (from 1).
 std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry, std::size_t n);
 
