@@ -2,7 +2,7 @@
 // The automaton of the library's keys, for the keys inside a very long
 // request. Part of the library's index (library/library_index.h).
 
-#include "library/library.h"
+#include "library/track_view.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // The table of the library's distinct keys, for the keys inside an ordinary
 // request. Part of the library's index (library/library_index.h).
 
-#include "library/library.h"
+#include "library/track_view.h"
 #include "library/text_store.h"
 
 #include <cstddef>

@@ -31,7 +31,7 @@ void Library::complete_index() const {
     if (index_) index_->sync();
 }
 
-const Library::Index& Library::index() const {
+const LibraryIndex& Library::index() const {
     index_->sync();
     return *index_;
 }

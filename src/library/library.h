@@ -3,6 +3,7 @@
 // keys that the rankings (matching/ranking.h) use.
 
 #include "base/records.h"
+#include "library/track_view.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +14,7 @@
 
 namespace djv {
 
-// Records whose key is shorter are never candidates: the index leaves them
-// out.
-inline constexpr std::size_t kMinKeyLength = 2;
-
-// One record of the library as stored: views into the library's own text
-// arena, valid while the library lives.
-struct TrackView {
-    std::string_view artist, title, path, bpm, key, search_key;
-    // Views of the texts of `t`, valid while `t` lives unchanged.
-    static TrackView of(const LibraryTrack& t) { return TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key}; }
-    LibraryTrack copy() const {
-        return LibraryTrack{std::string(artist), std::string(title), std::string(path),
-                            std::string(bpm),    std::string(key),   std::string(search_key)};
-    }
-};
+struct LibraryIndex;  // library/library_index.h
 
 // The in-memory music library: records in the order they were added, plus an
 // index over their search keys. Records are never removed. The texts of all
@@ -64,7 +51,7 @@ public:
     // index does it first.
     void complete_index() const;
 
-    struct Index;  // defined in library/library_index.h
+    using Index = LibraryIndex;
     const Index& index() const;
 
     // Heap bytes held, by part.
@@ -83,11 +70,5 @@ public:
 private:
     std::unique_ptr<Index> index_;
 };
-
-namespace detail {
-// How the index finds the keys inside a request's key: by the table of keys
-// for ordinary requests, by the automaton for very long ones.
-enum class InsideSearch { automatic, key_table, automaton };
-}  // namespace detail
 
 }  // namespace djv

@@ -5,7 +5,7 @@
 
 namespace djv {
 
-void Library::Index::fill_tempo_and_key(std::size_t r, std::string_view bpm, std::string_view key) {
+void LibraryIndex::fill_tempo_and_key(std::size_t r, std::string_view bpm, std::string_view key) {
     const TrackView old = view(r);
     const std::string_view new_bpm = old.bpm.empty() ? bpm : old.bpm;
     const std::string_view new_key = old.key.empty() ? key : old.key;
@@ -19,13 +19,13 @@ void Library::Index::fill_tempo_and_key(std::size_t r, std::string_view bpm, std
     for (std::string_view text : texts) out = put_text(out, text);
 }
 
-void Library::Index::sync() {
+void LibraryIndex::sync() {
     const std::lock_guard<std::mutex> lock(sync_mutex);
     stop_worker();
     index_records(std::uint32_t(record_at.size()));
 }
 
-void Library::Index::start_worker() {
+void LibraryIndex::start_worker() {
     {
         const std::lock_guard<std::mutex> lock(wake_mutex);
         stop = false;
@@ -56,7 +56,7 @@ void Library::Index::start_worker() {
     });
 }
 
-void Library::Index::stop_worker() {
+void LibraryIndex::stop_worker() {
     if (!worker.joinable()) return;
     {
         const std::lock_guard<std::mutex> lock(wake_mutex);
@@ -66,7 +66,7 @@ void Library::Index::stop_worker() {
     worker.join();
 }
 
-void Library::Index::index_records(std::uint32_t until) {
+void LibraryIndex::index_records(std::uint32_t until) {
     constexpr std::uint32_t kAhead = 8;  // keys whose table place is fetched ahead
     for (std::uint32_t id = indexed.load(std::memory_order_relaxed); id < until; ++id) {
         if (id + kAhead < until) table.prefetch(key(id + kAhead));
@@ -81,7 +81,7 @@ void Library::Index::index_records(std::uint32_t until) {
     indexed.store(until, std::memory_order_relaxed);
 }
 
-void Library::Index::records_inside(std::string_view target, std::vector<std::uint32_t>& out,
+void LibraryIndex::records_inside(std::string_view target, std::vector<std::uint32_t>& out,
                                     detail::InsideSearch how) const {
     out.clear();
     std::vector<std::uint32_t> newest;  // one per distinct key found
@@ -100,13 +100,13 @@ void Library::Index::records_inside(std::string_view target, std::vector<std::ui
     std::sort(out.begin(), out.end());
 }
 
-std::size_t Library::Index::posting_bytes() const {
+std::size_t LibraryIndex::posting_bytes() const {
     std::size_t n = gram_slot.capacity() * sizeof(std::uint32_t) + postings.capacity() * sizeof(Posting);
     for (const Posting& p : postings) n += p.bytes.capacity();
     return n;
 }
 
-std::size_t Library::Index::automaton_bytes() const {
+std::size_t LibraryIndex::automaton_bytes() const {
     const std::lock_guard<std::mutex> lock(automaton_mutex);
     return automaton.heap_bytes();
 }

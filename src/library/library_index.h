@@ -1,12 +1,12 @@
 #pragma once
-// The library's index (Library::Index) and the gram helpers that it shares
+// The library's index (LibraryIndex) and the gram helpers that it shares
 // with the rankings. An internal header: only the library and the rankings
 // (matching/ranking.cpp, matching/overlap_ranking.cpp) include it; everyone
 // else sees the library through library/library.h.
 
 #include "library/key_automaton.h"
 #include "library/key_table.h"
-#include "library/library.h"
+#include "library/track_view.h"
 #include "library/text_store.h"
 
 #include <atomic>
@@ -71,7 +71,7 @@ inline bool contains(std::string_view hay, std::string_view needle) {
 //    Aho-Corasick automaton over the keys. The automaton cannot take keys
 //    one at a time: it is built by the first long request after records
 //    were added, and kept while none are.
-struct Library::Index {
+struct LibraryIndex {
     struct Posting {
         std::vector<std::uint8_t> bytes;
         std::uint32_t last_plus1 = 0;  // last record added, plus one
@@ -120,12 +120,12 @@ struct Library::Index {
     // below this, the first ranking indexes them itself.
     static constexpr std::uint32_t kWorkerBacklog = 4096;
 
-    Index() {
+    LibraryIndex() {
         table.set_key_of([this](std::uint32_t r) { return key(r); });
     }
-    ~Index() { stop_worker(); }
-    Index(const Index&) = delete;
-    Index& operator=(const Index&) = delete;
+    ~LibraryIndex() { stop_worker(); }
+    LibraryIndex(const LibraryIndex&) = delete;
+    LibraryIndex& operator=(const LibraryIndex&) = delete;
 
     std::size_t size() const { return record_at.size(); }
 

@@ -17,7 +17,7 @@ Target target_of(std::string_view original_text) {
 }
 
 template <class Count>
-void rank_overlap(const Library::Index& index, const std::vector<std::string>& target_words,
+void rank_overlap(const LibraryIndex& index, const std::vector<std::string>& target_words,
                   const std::vector<std::uint32_t>& full, Picker& picker) {
     const std::size_t n = target_words.size();
     std::size_t least = 1;
@@ -261,9 +261,9 @@ void rank_overlap(const Library::Index& index, const std::vector<std::string>& t
     }
 }
 
-template void rank_overlap<std::uint8_t>(const Library::Index&, const std::vector<std::string>&,
+template void rank_overlap<std::uint8_t>(const LibraryIndex&, const std::vector<std::string>&,
                                          const std::vector<std::uint32_t>&, Picker&);
-template void rank_overlap<std::uint32_t>(const Library::Index&, const std::vector<std::string>&,
+template void rank_overlap<std::uint32_t>(const LibraryIndex&, const std::vector<std::string>&,
                                           const std::vector<std::uint32_t>&, Picker&);
 
 }  // namespace djv

@@ -5,7 +5,7 @@
 
 #include "base/records.h"
 #include "library/library.h"
-#include "matching/ranking.h"
+#include "matching/ranking_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +72,7 @@ private:
 // least count that scores 40: a record reaching that count must appear on
 // some other list.
 template <class Count>
-void rank_overlap(const Library::Index& index, const std::vector<std::string>& target_words,
+void rank_overlap(const LibraryIndex& index, const std::vector<std::string>& target_words,
                   const std::vector<std::uint32_t>& full, Picker& picker);
 // Instantiated for std::uint8_t (requests of fewer than 256 words) and
 // std::uint32_t counts.

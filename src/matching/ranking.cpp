@@ -12,7 +12,7 @@ namespace djv {
 std::vector<Candidate> get_matches(const Library& database, std::string_view original_text) {
     const Target target = target_of(original_text);
     if (target.key.size() < kMinKeyLength) return {};
-    const Library::Index& index = database.index();
+    const LibraryIndex& index = database.index();
     Picker picker(database);
 
     // Containment in either direction: score 100, in library order. Walked

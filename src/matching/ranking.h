@@ -5,15 +5,13 @@
 
 #include "base/records.h"
 #include "library/library.h"
+#include "matching/ranking_limits.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace djv {
-
-inline constexpr int kMaxCandidates = 20;
-inline constexpr int kMinScore = 40;
 
 // The ranking, using the library's index. Gives exactly the results of
 // get_matches_linear.
