@@ -31,7 +31,9 @@ const std::string kRoot = "/tmp/djv-bench-copy";
 constexpr int kFiles = 500;
 constexpr std::size_t kFileBytes = 5 * 1024 * 1024;
 
-std::string music_file(int i) { return kRoot + "/music/Artist " + std::to_string(i % 40) + " - Song " + std::to_string(i) + ".mp3"; }
+std::string music_file(int i) {
+    return kRoot + "/music/Artist " + std::to_string(i % 40) + " - Song " + std::to_string(i) + ".mp3";
+}
 
 void make_music() {
     const std::string done = kRoot + "/music/.complete";

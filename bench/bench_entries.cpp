@@ -22,10 +22,10 @@ std::vector<Candidate> candidates_for(int n) {
     for (int k = 0; k < 10; ++k) {
         const std::string artist = "Artist " + std::to_string((n + k) % 97);
         const std::string title = "Title " + std::to_string(n * 10 + k);
-        list.push_back(Candidate{LibraryTrack{artist, title, "/music/" + artist + " - " + title + ".mp3",
-                                              std::to_string(90 + k), std::to_string(k % 12 + 1) + "A",
-                                              "artist" + std::to_string(n) + "title" + std::to_string(k)},
-                                 100 - k});
+        list.push_back(Candidate{
+            LibraryTrack{artist, title, "/music/" + artist + " - " + title + ".mp3", std::to_string(90 + k),
+                         std::to_string(k % 12 + 1) + "A", "artist" + std::to_string(n) + "title" + std::to_string(k)},
+            100 - k});
     }
     return list;
 }
@@ -34,9 +34,12 @@ std::vector<TracklistEntry> night(int count) {
     std::vector<TracklistEntry> entries;
     for (int n = 0; n < count; ++n) {
         const std::string original = "Request number " + std::to_string(n);
-        if (n % 5 == 3) entries.push_back(TracklistEntry::unmatched(original));
-        else if (n % 17 == 5) entries.push_back(TracklistEntry::blocked(original));
-        else entries.push_back(TracklistEntry::matched(original, candidates_for(n)));
+        if (n % 5 == 3)
+            entries.push_back(TracklistEntry::unmatched(original));
+        else if (n % 17 == 5)
+            entries.push_back(TracklistEntry::blocked(original));
+        else
+            entries.push_back(TracklistEntry::matched(original, candidates_for(n)));
     }
     return entries;
 }

@@ -26,7 +26,8 @@ std::string repeat(const std::string& unit) {
     return text;
 }
 
-void run(benchmark::State& state, const std::string& input, const std::function<std::size_t(const std::string&)>& read) {
+void run(benchmark::State& state, const std::string& input,
+         const std::function<std::size_t(const std::string&)>& read) {
     std::size_t found = 0;
     for (auto _ : state) benchmark::DoNotOptimize(found = read(input));
     state.SetBytesProcessed(static_cast<int64_t>(input.size()) * state.iterations());
@@ -41,10 +42,14 @@ const auto tunemymusic = [](const std::string& page) { return djv::tunemymusic_p
 const auto csv = [](const std::string& file) { return djv::csv_request_lines(file).lines.size(); };
 
 void BM_YouTubeRealShape(benchmark::State& s) {
-    run(s, repeat("{\"playlistVideoRenderer\":{\"videoId\":\"abc\",\"title\":{\"runs\":[{\"text\":\"Artist - Song\"}]},\"x\":1}},"), youtube);
+    run(s,
+        repeat("{\"playlistVideoRenderer\":{\"videoId\":\"abc\",\"title\":{\"runs\":[{\"text\":\"Artist - "
+               "Song\"}]},\"x\":1}},"),
+        youtube);
 }
 void BM_YouTubeKeysWithoutTitles(benchmark::State& s) {
-    run(s, repeat("\"playlistVideoRenderer\":{\"videoId\":\"aaaaaaaaaaa\",\"index\":{\"simpleText\":\"1\"}},"), youtube);
+    run(s, repeat("\"playlistVideoRenderer\":{\"videoId\":\"aaaaaaaaaaa\",\"index\":{\"simpleText\":\"1\"}},"),
+        youtube);
 }
 void BM_YouTubeTitlesNeverClosed(benchmark::State& s) {
     run(s, repeat("\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"abc"), youtube);
@@ -60,14 +65,15 @@ void BM_YouTubeLockupsIndentedNeverClosed(benchmark::State& s) {
 // inside one that failed would read each stretch of the page hundreds of times.
 void BM_YouTubeLockupsLongNeverClosed(benchmark::State& s) {
     run(s,
-        repeat("{\"lockupViewModel\":{\"contentType\":\"LOCKUP_CONTENT_TYPE_VIDEO\",\"pad\":\"" + std::string(4000, 'p') +
-               "\",\"items\":["),
+        repeat("{\"lockupViewModel\":{\"contentType\":\"LOCKUP_CONTENT_TYPE_VIDEO\",\"pad\":\"" +
+               std::string(4000, 'p') + "\",\"items\":["),
         youtube);
 }
 // Well-formed lockups, laid out with indentation as pages and tools write them.
 void BM_YouTubeLockupsIndented(benchmark::State& s) {
     run(s,
-        repeat("{\n  \"lockupViewModel\": {\n    \"contentImage\": {\"thumbnailViewModel\": {\"overlays\": [{\"text\": \"3:40\"}]}},\n"
+        repeat("{\n  \"lockupViewModel\": {\n    \"contentImage\": {\"thumbnailViewModel\": {\"overlays\": [{\"text\": "
+               "\"3:40\"}]}},\n"
                "    \"metadata\": {\n      \"lockupMetadataViewModel\": {\n        \"title\": {\n"
                "          \"content\": \"Artist - Song \\u0026 More\"\n        }\n      }\n    },\n"
                "    \"contentId\": \"abc\",\n    \"contentType\": \"LOCKUP_CONTENT_TYPE_VIDEO\"\n  }\n},\n"),
@@ -96,7 +102,8 @@ void BM_CsvWideHeaderBlankRows(benchmark::State& s) {
 void BM_TuneMyMusicShare200kTracks(benchmark::State& s) {
     std::string body = "{\"Tracks\":[";
     for (int i = 0; i < 200'000; ++i) body += std::string(i ? "," : "") + "{\"Artist\":\"A\",\"Title\":\"T\"}";
-    run(s, body + "]}", [](const std::string& b) { return djv::distinct_in_order(djv::tunemymusic_share_lines(b).lines).size(); });
+    run(s, body + "]}",
+        [](const std::string& b) { return djv::distinct_in_order(djv::tunemymusic_share_lines(b).lines).size(); });
 }
 void BM_CsvUnterminatedQuote(benchmark::State& s) { run(s, "Artist,Song\nA,\"" + repeat("x,y\n"), csv); }
 

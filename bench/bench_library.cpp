@@ -3,8 +3,8 @@
 //
 // The fixtures are generated once under /tmp and reused by later runs.
 
-#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
+#include "library/vdj_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kTreeRoot = "/tmp/djv-bench-library/tree";
 const std::string kVdjFile = "/tmp/djv-bench-library/database.xml";
-constexpr int kFolders = 1000;         // 50 artists x 20 albums
-constexpr int kFilesPerFolder = 100;   // 99 songs and a cover
+constexpr int kFolders = 1000;        // 50 artists x 20 albums
+constexpr int kFilesPerFolder = 100;  // 99 songs and a cover
 constexpr int kVdjSongs = 100000;
 
 void make_tree() {
@@ -37,14 +37,13 @@ void make_tree() {
     int n = 0;
     for (int artist = 0; artist < kFolders / 20; ++artist) {
         for (int album = 0; album < 20; ++album) {
-            const std::string folder = kTreeRoot + "/Artist " + std::to_string(artist) +
-                                       "/Album " + std::to_string(album);
+            const std::string folder =
+                kTreeRoot + "/Artist " + std::to_string(artist) + "/Album " + std::to_string(album);
             fs::create_directories(folder);
             std::ofstream(folder + "/cover.jpg") << "x";
             for (int i = 1; i < kFilesPerFolder; ++i, ++n) {
-                std::ofstream(folder + "/" + std::to_string(i) + " - Artist " +
-                              std::to_string(artist) + " - Song Title Number " +
-                              std::to_string(n) + " (Extended Mix)" + exts[n % 7]);
+                std::ofstream(folder + "/" + std::to_string(i) + " - Artist " + std::to_string(artist) +
+                              " - Song Title Number " + std::to_string(n) + " (Extended Mix)" + exts[n % 7]);
             }
         }
     }
@@ -59,14 +58,13 @@ void make_vdj_file() {
     for (int i = 0; i < kVdjSongs; ++i) {
         const std::string artist = "Artist " + std::to_string(i % 5000);
         const std::string title = "Song Title Number " + std::to_string(i);
-        out << " <Song FilePath=\"/Users/dj/Music/" << artist << "/" << artist << " - " << title
-            << ".mp3\" FileSize=\"" << 5000000 + i << "\" Flag=\"1\">\n";
+        out << " <Song FilePath=\"/Users/dj/Music/" << artist << "/" << artist << " - " << title << ".mp3\" FileSize=\""
+            << 5000000 + i << "\" Flag=\"1\">\n";
         if (i % 4 == 0) {
             out << "  <Tags Author=\"" << artist << "\" Title=\"" << title
                 << "\" Genre=\"House\" Bpm=\"128\" Key=\"8A\" />\n";
         } else {
-            out << "  <Tags Author=\"" << artist << "\" Title=\"" << title
-                << "\" Genre=\"House\" Year=\"2019\" />\n"
+            out << "  <Tags Author=\"" << artist << "\" Title=\"" << title << "\" Genre=\"House\" Year=\"2019\" />\n"
                 << "  <Infos SongLength=\"215.3\" FirstSeen=\"1700000000\" Bitrate=\"320\" />\n"
                 << "  <Scan Version=\"801\" Bpm=\"0.468750\" AltBpm=\"0.380975\" Volume=\"1.02\""
                    " Key=\"Am\" Flag=\"32768\" />\n"
@@ -80,9 +78,7 @@ void make_vdj_file() {
     fs::rename(kVdjFile + ".part", kVdjFile);
 }
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Best of several runs of `find DIR -type f | wc -l`, the reference the
 // scan is measured against.
@@ -95,8 +91,7 @@ double find_seconds() {
         FILE* p = ::popen(cmd.c_str(), "r");
         char buf[64] = {};
         if (p) {
-            while (std::fgets(buf, sizeof buf, p)) {
-            }
+            while (std::fgets(buf, sizeof buf, p)) {}
             ::pclose(p);
         }
         const double s = seconds_since(start);

@@ -26,9 +26,9 @@ namespace {
 
 using namespace djv;
 
-const std::vector<std::string> kSyllables = {
-    "ka", "ro", "lin", "mar", "tes", "vo", "zen", "bri", "dal", "mo", "sha", "kel", "tor",
-    "ny", "xa", "qui", "lum", "pex", "rav", "ol", "gri", "ster", "jo", "wen", "hal", "dre"};
+const std::vector<std::string> kSyllables = {"ka",  "ro",  "lin", "mar",  "tes", "vo",  "zen", "bri", "dal",
+                                             "mo",  "sha", "kel", "tor",  "ny",  "xa",  "qui", "lum", "pex",
+                                             "rav", "ol",  "gri", "ster", "jo",  "wen", "hal", "dre"};
 
 std::vector<std::string> vocabulary(std::mt19937& rng) {
     std::vector<std::string> words;

@@ -11,9 +11,9 @@
 // first request on a library just loaded, which builds the automaton of the
 // keys.
 
+#include "base/search_key.h"
 #include "library/folder_scan.h"
 #include "matching/ranking.h"
-#include "base/search_key.h"
 
 #include "bench_names.h"
 
@@ -28,9 +28,9 @@
 #include <map>
 #include <memory>
 #include <random>
-#include "matching/careful.h"
 #include <string>
 #include <vector>
+#include "matching/careful.h"
 
 namespace {
 
@@ -68,12 +68,21 @@ const Fixture& fixture(std::size_t size) {
     for (int i = 0; i < 500; ++i) {
         const Song& s = pick(songs, rng);
         switch (i % 5) {
-        case 0: slot->requests.push_back(s.artist + " - " + s.title); break;          // present
-        case 1: slot->requests.push_back(std::to_string(i % 30 + 1) + ". " + s.title + " - " + s.artist); break;
-        case 2: slot->requests.push_back(s.title); break;                               // partial
-        case 3: slot->requests.push_back(s.artist + " - " + title_text(rng)); break;   // partial
-        default: slot->requests.push_back(made_up_name(rng) + " " + made_up_name(rng) + " - " +
-                                          made_up_name(rng) + " " + pick(kWords, rng));  // absent
+            case 0:
+                slot->requests.push_back(s.artist + " - " + s.title);
+                break;  // present
+            case 1:
+                slot->requests.push_back(std::to_string(i % 30 + 1) + ". " + s.title + " - " + s.artist);
+                break;
+            case 2:
+                slot->requests.push_back(s.title);
+                break;  // partial
+            case 3:
+                slot->requests.push_back(s.artist + " - " + title_text(rng));
+                break;  // partial
+            default:
+                slot->requests.push_back(made_up_name(rng) + " " + made_up_name(rng) + " - " + made_up_name(rng) + " " +
+                                         pick(kWords, rng));  // absent
         }
     }
     return *slot;
@@ -140,8 +149,7 @@ void BM_Rank(benchmark::State& state) {
     std::size_t candidates = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < requests; ++i) {
-            auto r = indexed ? get_matches(f.library, f.requests[i])
-                             : get_matches_linear(f.plain(), f.requests[i]);
+            auto r = indexed ? get_matches(f.library, f.requests[i]) : get_matches_linear(f.plain(), f.requests[i]);
             candidates += r.size();
             benchmark::DoNotOptimize(r);
         }
@@ -151,9 +159,8 @@ void BM_Rank(benchmark::State& state) {
     state.counters["cand_per_req"] = double(candidates) / double(state.iterations() * requests);
     if (indexed) state.counters["index_B_per_rec"] = double(f.library.index_bytes()) / double(size);
     // All 500 requests together (the goal at a million records: under 1 s).
-    state.counters["s_per_500"] =
-        benchmark::Counter(double(state.iterations() * requests) / 500.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_500"] = benchmark::Counter(double(state.iterations() * requests) / 500.0,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Not a timing: compares the indexed ranking with the plain definition on the
@@ -165,8 +172,7 @@ void BM_RankAgreement(benchmark::State& state) {
     std::size_t mismatches = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < checked; ++i)
-            if (!same(get_matches(f.library, f.requests[i]),
-                      get_matches_linear(f.plain(), f.requests[i])))
+            if (!same(get_matches(f.library, f.requests[i]), get_matches_linear(f.plain(), f.requests[i])))
                 ++mismatches;
     }
     state.counters["checked"] = double(checked);
@@ -285,7 +291,8 @@ void BM_RankVsPython(benchmark::State& state) {
         const nlohmann::json& theirs = reference["results"][i];
         bool same = ours.size() == theirs.size();
         for (std::size_t k = 0; same && k < ours.size(); ++k)
-            same = ours[k].track.path == theirs[k][0].get<std::string>() && ours[k].match_score == theirs[k][1].get<int>();
+            same =
+                ours[k].track.path == theirs[k][0].get<std::string>() && ours[k].match_score == theirs[k][1].get<int>();
         if (!same) ++mismatches;
     }
 

@@ -27,8 +27,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,9 +60,12 @@ std::string accented(std::string name, std::mt19937& rng) {
 std::string xml_escaped(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -82,7 +85,8 @@ void make_file() {
         if (i % 3 == 0)
             out << " <Song FilePath=\"D:\\Music\\" << artist.substr(0, 1) << "\\" << artist << " - " << title << ext;
         else
-            out << " <Song FilePath=\"/Users/dj/Music/" << artist.substr(0, 1) << "/" << artist << " - " << title << ext;
+            out << " <Song FilePath=\"/Users/dj/Music/" << artist.substr(0, 1) << "/" << artist << " - " << title
+                << ext;
         out << "\" FileSize=\"" << 4000000 + (std::int64_t(i) * 7919) % 9000000 << "\" Flag=\"1\">\n";
         out << "  <Tags Author=\"" << artist << "\" Title=\"" << title << "\" Genre=\"House\" Year=\"" << 1990 + i % 35
             << "\" />\n";
@@ -90,7 +94,8 @@ void make_file() {
             << "\" Bitrate=\"320\" />\n";
         if (i % 7 != 0)
             out << "  <Scan Version=\"801\" Bpm=\"0." << 400000 + (i * 31) % 150000 << "\" AltBpm=\"0.380975\""
-                << " Volume=\"1.02\" Key=\"" << "ABCDEFG"[i % 7] << (i % 2 ? "m" : "") << "\" Flag=\"32768\" />\n";
+                << " Volume=\"1.02\" Key=\""
+                << "ABCDEFG"[i % 7] << (i % 2 ? "m" : "") << "\" Flag=\"32768\" />\n";
         if (i % 4 == 0) out << "  <Poi Pos=\"32.1\" Num=\"1\" Type=\"cue\" />\n";
         out << " </Song>\n";
     }
@@ -112,8 +117,7 @@ double grep_seconds() {
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return -1.0;
         char buf[64];
-        while (std::fgets(buf, sizeof buf, p)) {
-        }
+        while (std::fgets(buf, sizeof buf, p)) {}
         if (::pclose(p) != 0) return -1.0;
         if (i > 0) best = std::min(best, seconds_since(start));
     }

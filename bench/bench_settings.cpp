@@ -22,9 +22,8 @@ std::string padded(int i) {
 // A settings file as the program writes it, with `count` sources of the
 // size a record pool's search address has.
 std::string settings_file_text(int count) {
-    std::string text =
-        R"({"spotify_client_id": "4f1c0ad2b37e4c9a8d5e6f7a8b9c0d1e", "spotify_client_secret": "", )"
-        R"("spotify_refresh_token": "", "custom_sources": {)";
+    std::string text = R"({"spotify_client_id": "4f1c0ad2b37e4c9a8d5e6f7a8b9c0d1e", "spotify_client_secret": "", )"
+                       R"("spotify_refresh_token": "", "custom_sources": {)";
     for (int i = 0; i < count; ++i) {
         const std::string n = padded(i);
         if (i > 0) text += ", ";

@@ -51,7 +51,8 @@ void make_tree() {
         const std::string dir = kTreeRoot + "/Artist " + std::to_string(folder);
         fs::create_directories(dir);
         for (int i = 0; i < kFilesPerFolder; ++i, ++n) {
-            const std::string artist = n % 10 == 0 ? "Bj\u00f6rk " + std::to_string(folder) : "Artist " + std::to_string(folder);
+            const std::string artist =
+                n % 10 == 0 ? "Bj\u00f6rk " + std::to_string(folder) : "Artist " + std::to_string(folder);
             const std::string title = "Song Title Number " + std::to_string(n) + " (Extended Mix)";
             const std::string path = dir + "/" + std::to_string(i) + " - " + artist + " - " + title + ".mp3";
             if (!djv::test::write_tagged_mp3(QString::fromStdString(path), artist, title)) {
@@ -81,7 +82,6 @@ struct Figures {
     double cache_save_100k_s = 0, cache_load_100k_s = 0;
     std::size_t cache_100k_bytes = 0;
 } figures;
-
 
 double cpu_seconds() {
     timespec t{};
@@ -256,20 +256,22 @@ void BM_CacheFile100k(benchmark::State& state) {
     cache.load(folder);
     for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(i);
-        cache.store("/home/dj/Music/Artist " + std::to_string(i / 100) + "/Album/" + n + " - Artist - Song Title " +
-                        n + " (Extended Mix).mp3",
+        cache.store("/home/dj/Music/Artist " + std::to_string(i / 100) + "/Album/" + n + " - Artist - Song Title " + n +
+                        " (Extended Mix).mp3",
                     5'000'000 + i, 1'700'000'000'000'000'000 + i,
                     djv::FileTags{"Artist " + std::to_string(i / 100), "Song Title " + n + " (Extended Mix)", 215000});
     }
     for (auto _ : state) {
         figures.cache_save_100k_s = best_of(3, [&] {
-            cache.store("/changed", 1, 1, std::nullopt);  // so that save writes
-            if (auto error = cache.save()) std::fprintf(stderr, "save: %s\n", error->c_str());
-        }).wall;
+                                        cache.store("/changed", 1, 1, std::nullopt);  // so that save writes
+                                        if (auto error = cache.save())
+                                            std::fprintf(stderr, "save: %s\n", error->c_str());
+                                    }).wall;
         figures.cache_load_100k_s = best_of(5, [&] {
-            djv::TagCache loaded;
-            if (!loaded.load(folder) || loaded.size() != cache.size()) std::fprintf(stderr, "load failed\n");
-        }).wall;
+                                        djv::TagCache loaded;
+                                        if (!loaded.load(folder) || loaded.size() != cache.size())
+                                            std::fprintf(stderr, "load failed\n");
+                                    }).wall;
         state.SetIterationTime(figures.cache_load_100k_s);
     }
     figures.cache_100k_bytes = static_cast<std::size_t>(fs::file_size(folder + "/" + djv::TagCache::kFileName));
@@ -290,19 +292,19 @@ void print_summary() {
         std::printf("  first read, empty tag cache, 2 threads: %7.1f ms  (%.1f us a file; %zu with tags)\n",
                     f.ours_two_threads_s * 1e3, f.ours_two_threads_s * 1e6 / n, f.ours_found);
     if (f.mutagen_s > 0 && f.ours_first_read_s > 0)
-        std::printf("  Python loop with mutagen:               %7.1f ms  (%.1f us a file; CPU %.1f us a file; %zu with tags)\n"
-                    "  ours (%u thread(s)) is %.1fx faster in time (goal: at least 5x); "
-                    "on one thread %.1fx in time, %.1fx in CPU time\n",
-                    f.mutagen_s * 1e3, f.mutagen_s * 1e6 / n, f.mutagen_cpu_s * 1e6 / n, f.mutagen_found,
-                    djv::kTagReadThreads, f.mutagen_s / f.ours_first_read_s, f.mutagen_s / f.ours_one_thread_s,
-                    f.mutagen_cpu_s / f.ours_cpu_s);
+        std::printf(
+            "  Python loop with mutagen:               %7.1f ms  (%.1f us a file; CPU %.1f us a file; %zu with tags)\n"
+            "  ours (%u thread(s)) is %.1fx faster in time (goal: at least 5x); "
+            "on one thread %.1fx in time, %.1fx in CPU time\n",
+            f.mutagen_s * 1e3, f.mutagen_s * 1e6 / n, f.mutagen_cpu_s * 1e6 / n, f.mutagen_found, djv::kTagReadThreads,
+            f.mutagen_s / f.ours_first_read_s, f.mutagen_s / f.ours_one_thread_s, f.mutagen_cpu_s / f.ours_cpu_s);
     if (f.plain_scan_s > 0)
-        std::printf("  folder scan:                            %7.1f ms  (CPU %.1f ms)\n"
-                    "  folder scan + warm cache look-ups:      %7.1f ms  (CPU %.1f ms): %.2fx the plain scan in time,\n"
-                    "                                          %.2fx in CPU time (goal: under 1.5x)\n",
-                    f.plain_scan_s * 1e3, f.plain_scan_cpu_s * 1e3, f.scan_with_cache_s * 1e3,
-                    f.scan_with_cache_cpu_s * 1e3, f.scan_with_cache_s / f.plain_scan_s,
-                    f.scan_with_cache_cpu_s / f.plain_scan_cpu_s);
+        std::printf(
+            "  folder scan:                            %7.1f ms  (CPU %.1f ms)\n"
+            "  folder scan + warm cache look-ups:      %7.1f ms  (CPU %.1f ms): %.2fx the plain scan in time,\n"
+            "                                          %.2fx in CPU time (goal: under 1.5x)\n",
+            f.plain_scan_s * 1e3, f.plain_scan_cpu_s * 1e3, f.scan_with_cache_s * 1e3, f.scan_with_cache_cpu_s * 1e3,
+            f.scan_with_cache_s / f.plain_scan_s, f.scan_with_cache_cpu_s / f.plain_scan_cpu_s);
     if (f.cache_load_100k_s > 0)
         std::printf("  cache file of 100,000 files:            %.1f MB, saved in %.1f ms, loaded in %.1f ms\n",
                     double(f.cache_100k_bytes) / 1e6, f.cache_save_100k_s * 1e3, f.cache_load_100k_s * 1e3);

@@ -15,17 +15,17 @@
 // listed). Lines answered null are chatter: counted apart, as matched when
 // they get a file.
 
+#include "base/search_key.h"
 #include "importers/core/paste_dispatch.h"
 #include "library/folder_scan.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
-#include "base/search_key.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,15 +99,16 @@ int main(int argc, char** argv) {
             seconds[careful] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (!entry) continue;
             const std::string chosen = entry->is_linked() ? relative(*entry->path) : std::string();
-            const bool sure = careful ? djv::stored_confidence(*entry) == djv::Confidence::sure
-                                      : entry->score() == 100;
+            const bool sure = careful ? djv::stored_confidence(*entry) == djv::Confidence::sure : entry->score() == 100;
             Tally& t = tally[careful];
             const std::string reasons = entry->match_reasons.value_or("");
             if (it->is_null()) {
                 ++t.chatter;
                 if (!chosen.empty()) {
                     ++t.chatter_matched;
-                    if (verbose) std::printf("[%s] CHATTER GOT FILE: %s -> %s\n", careful ? "careful" : "defined", line.c_str(), chosen.c_str());
+                    if (verbose)
+                        std::printf("[%s] CHATTER GOT FILE: %s -> %s\n", careful ? "careful" : "defined", line.c_str(),
+                                    chosen.c_str());
                 }
                 continue;
             }
@@ -116,8 +117,10 @@ int main(int argc, char** argv) {
             for (const auto& a : *it) listed = listed || a.get<std::string>() == chosen;
             const char* verdict;
             if (chosen.empty()) {
-                if (it->empty()) ++t.right, verdict = nullptr;
-                else ++t.missed, verdict = "MISSED";
+                if (it->empty())
+                    ++t.right, verdict = nullptr;
+                else
+                    ++t.missed, verdict = "MISSED";
             } else if (listed) {
                 ++t.right, verdict = nullptr;
             } else {
@@ -127,11 +130,16 @@ int main(int argc, char** argv) {
             if (verbose && (verdict || careful)) {
                 std::printf("[%s] %s%s%s -> %s  {%s}\n", careful ? "careful" : "defined", verdict ? verdict : "ok",
                             verdict ? ": " : " ", line.c_str(), chosen.empty() ? "(none)" : chosen.c_str(),
-                            careful ? (std::string(djv::confidence_name(djv::stored_confidence(*entry).value_or(djv::Confidence::none))) + " | " + reasons).c_str() : "");
+                            careful ? (std::string(djv::confidence_name(
+                                           djv::stored_confidence(*entry).value_or(djv::Confidence::none))) +
+                                       " | " + reasons)
+                                          .c_str()
+                                    : "");
                 if (verbose && careful && std::getenv("MQ_CANDIDATES"))
                     for (const auto& c : entry->candidates())
                         std::printf("      %s %s | %s\n", djv::json_text(c, "match_confidence").c_str(),
-                                    relative(djv::json_text(c, "path")).c_str(), djv::json_text(c, "match_reasons").c_str());
+                                    relative(djv::json_text(c, "path")).c_str(),
+                                    djv::json_text(c, "match_reasons").c_str());
             }
         }
     }

@@ -24,8 +24,10 @@ struct BusyCursor {
 // The "Error" message for a picked file that is a named pipe, a device or a
 // folder: the readers take regular files only.
 inline QString not_a_file_message(const QString& path) {
-    return QCoreApplication::translate("DJVantorel", "%1\n\nThis is not a regular file (it may be a named pipe or a device), so it was not "
-                          "read. Pick a file saved on a disk.")
+    return QCoreApplication::translate(
+               "DJVantorel",
+               "%1\n\nThis is not a regular file (it may be a named pipe or a device), so it was not "
+               "read. Pick a file saved on a disk.")
         .arg(QDir::toNativeSeparators(path));
 }
 

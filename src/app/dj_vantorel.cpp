@@ -11,13 +11,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextDocument>
 #include <QPointer>
-#include <QWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <atomic>
@@ -30,8 +30,7 @@ namespace {
 constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("DJVantorel", "Kesmar Vantorel V13.3 - Spotify API Core");
 }
 
-DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform)
-    : platform_(std::move(platform)) {
+DJVantorel::DJVantorel(QMainWindow* main_window, Platform platform) : platform_(std::move(platform)) {
     install_console_log();
     root = main_window;
     root->setWindowTitle(tr(kWindowTitle));
@@ -67,8 +66,8 @@ void DJVantorel::maximise_window() {
         const QSize full = screen->geometry().size();
         const QSize avail = screen->availableGeometry().size();
         const QSize now = window->frameGeometry().size();
-        const bool covers = window->isMaximized() && now.width() >= avail.width() * 9 / 10 &&
-                            now.height() >= avail.height() * 9 / 10;
+        const bool covers =
+            window->isMaximized() && now.width() >= avail.width() * 9 / 10 && now.height() >= avail.height() * 9 / 10;
         if (!covers) {
             // The frame (title bar, borders) fits on the screen too, so that
             // the bottom bar is not cut off by the height of the borders.
@@ -83,9 +82,7 @@ void DJVantorel::maximise_window() {
     });
 }
 
-std::pair<QString, QString> DJVantorel::status() const {
-    return {lbl_db_status->text(), label_colour(lbl_db_status)};
-}
+std::pair<QString, QString> DJVantorel::status() const { return {lbl_db_status->text(), label_colour(lbl_db_status)}; }
 
 void DJVantorel::set_status(const QString& text, const QString& colour) {
     lbl_db_status->setText(text);
@@ -130,8 +127,11 @@ class BusyWindow : public QObject {
 public:
     BusyWindow(QMainWindow* main_window, std::function<void()> on_close, std::function<bool()> may_close = {},
                QWidget* usable = nullptr)
-        : main_window_(main_window), on_close_(std::move(on_close)), may_close_(std::move(may_close)),
-          usable_(usable), focus_(QApplication::focusWidget()) {
+        : main_window_(main_window),
+          on_close_(std::move(on_close)),
+          may_close_(std::move(may_close)),
+          usable_(usable),
+          focus_(QApplication::focusWidget()) {
         qApp->installEventFilter(this);
         if (QWidget* content = main_window->centralWidget()) turn_off(content);
     }
@@ -224,7 +224,8 @@ bool DJVantorel::run_with_cancel(const std::function<void()>& work, std::atomic<
         });
     btn_cancel_work->setEnabled(true);
     btn_cancel_work->show();
-    const bool closing = run_while_painting(work, tick, [&stop]() { stop = true; }, may_close, btn_cancel_work);
+    const bool closing = run_while_painting(
+        work, tick, [&stop]() { stop = true; }, may_close, btn_cancel_work);
     QObject::disconnect(cancel);
     btn_cancel_work->hide();
     btn_cancel_work->setEnabled(true);

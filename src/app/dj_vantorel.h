@@ -5,10 +5,10 @@
 
 #include "base/endpoints.h"
 #include "base/records.h"
+#include "library/library.h"
 #include "library/library_sink.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
-#include "library/library.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -243,8 +243,8 @@ public:
     // drops what it was doing, and the window closes once the command has
     // returned.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
-                            const std::function<void()>& on_close = {},
-                            const std::function<bool()>& may_close = {}, QWidget* usable = nullptr);
+                            const std::function<void()>& on_close = {}, const std::function<bool()>& may_close = {},
+                            QWidget* usable = nullptr);
     // Runs `work` (requests that wait on this thread) with the window
     // painting but taking no command. A request to close the window meanwhile
     // calls `on_close` (so that long work can stop early) and is kept: the

@@ -1,13 +1,13 @@
 // Request intake and the do-not-play list.
 
 #include "app/command_feedback.h"
-#include "base/settings.h"
-#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
+#include "base/search_key.h"
+#include "base/settings.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
 #include "matching/ranking.h"
-#include "base/search_key.h"
+#include "outputs/core/tracklist_view.h"
 
 #include <QCheckBox>
 #include <QItemSelectionModel>
@@ -34,8 +34,7 @@ void DJVantorel::add_to_working_list(const std::string& original_text, bool redr
 void DJVantorel::update_dnp_list() {
     dnp_keys = dnp_keys_from_text(box_text(txt_dnp));
     //: Short for "Do Not Play": the songs the client does not want to hear.
-    platform_.dialogs->show_info(tr("DNP"),
-                                 tr("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
+    platform_.dialogs->show_info(tr("DNP"), tr("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
 }
 
 void DJVantorel::set_careful_matching(bool on) {

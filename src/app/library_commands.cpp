@@ -3,25 +3,25 @@
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "library/database_common.h"
-#include "library/lexicon_reader.h"
-#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
+#include "library/lexicon_reader.h"
 #include "library/tags.h"
+#include "library/vdj_reader.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
-#include <atomic>
 #include <QFileInfo>
+#include <atomic>
 
 namespace djv {
 
 LibrarySink DJVantorel::library_sink() { return LibrarySink{database, seen_paths, paint_tick()}; }
 
 void DJVantorel::scan_music_folder() {
-    const QString folder = platform_.dialogs->choose_folder(tr("Select Your Main Music Folder"),
-                                                             platform_.environment->home_dir());
+    const QString folder =
+        platform_.dialogs->choose_folder(tr("Select Your Main Music Folder"), platform_.environment->home_dir());
     if (folder.isEmpty()) return;
 
     set_status(tr("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));
@@ -121,8 +121,9 @@ void DJVantorel::load_local_databases() {
     }
 
     if (loaded > 0 || !database.empty()) {
-        set_status(tr("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
-                   QString::fromLatin1(kStatusSuccess));
+        set_status(
+            tr("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
+            QString::fromLatin1(kStatusSuccess));
     } else {
         set_status(tr("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }

@@ -91,16 +91,16 @@ ordered_json DJVantorel::load_settings() {
             platform_.dialogs->show_warning(
                 tr("Settings Not Read"),
                 tr("Your settings file could not be read, so DJ Vantorel starts with the default "
-                               "settings.\n\nThe file is kept, unchanged, as:\n%1\n\nYour online sources and Spotify "
-                               "Client ID are in it.")
+                   "settings.\n\nThe file is kept, unchanged, as:\n%1\n\nYour online sources and Spotify "
+                   "Client ID are in it.")
                     .arg(aside));
         } else {
             keep_unreadable_settings_file_ = true;
             platform_.dialogs->show_warning(
                 tr("Settings Not Read"),
                 tr("Your settings file could not be read, so DJ Vantorel starts with the default "
-                               "settings.\n\nThe file could not be moved aside either, so it is left as it is:\n%1\n\n"
-                               "Changes to the settings are not saved until the file is fixed or moved away.")
+                   "settings.\n\nThe file could not be moved aside either, so it is left as it is:\n%1\n\n"
+                   "Changes to the settings are not saved until the file is fixed or moved away.")
                     .arg(settings_file));
         }
     }
@@ -121,13 +121,11 @@ bool DJVantorel::save_settings() {
         settings = really_saved;
         saved_settings_ = std::move(really_saved);
         platform_.dialogs->show_error(
-            tr("Error"),
-            tr("The settings could not be saved, so this change is not kept.\n\nError: %1").arg(why));
+            tr("Error"), tr("The settings could not be saved, so this change is not kept.\n\nError: %1").arg(why));
         return false;
     };
     if (keep_unreadable_settings_file_)
-        return failed(tr("The settings file could not be read at start and is left as it is: '%1'")
-                          .arg(settings_file),
+        return failed(tr("The settings file could not be read at start and is left as it is: '%1'").arg(settings_file),
                       saved_settings_);
 
     // Another window may have saved since this one read the file: its
@@ -166,12 +164,11 @@ bool DJVantorel::save_settings() {
     }
     if (kept_in_memory_only && !warned_memory_only_secrets_) {
         warned_memory_only_secrets_ = true;
-        platform_.dialogs->show_warning(
-            tr("Credential Store"),
-            tr("No credential store answered on this computer, so your Spotify "
-                           "secrets are kept in memory for this session only.\n"
-                           "They are not written to disk: you will be asked for them again "
-                           "after the program is closed."));
+        platform_.dialogs->show_warning(tr("Credential Store"),
+                                        tr("No credential store answered on this computer, so your Spotify "
+                                           "secrets are kept in memory for this session only.\n"
+                                           "They are not written to disk: you will be asked for them again "
+                                           "after the program is closed."));
     }
 
     // Written to a temporary file beside the old one and then renamed over

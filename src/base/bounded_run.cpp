@@ -39,7 +39,8 @@ ProcessResult run_bounded(const QString& program, const QStringList& args, const
     const auto drain = [&]() {
         result.stdout_data.append(process.readAllStandardOutput());
         const QByteArray err = process.readAllStandardError();
-        if (result.stderr_data.size() < kMaxStderr) result.stderr_data.append(err.left(kMaxStderr - result.stderr_data.size()));
+        if (result.stderr_data.size() < kMaxStderr)
+            result.stderr_data.append(err.left(kMaxStderr - result.stderr_data.size()));
     };
     for (;;) {
         const bool finished = process.waitForFinished(kPollMs) || process.state() == QProcess::NotRunning;

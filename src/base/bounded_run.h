@@ -12,8 +12,8 @@
 namespace djv {
 
 struct RunLimits {
-    int time_limit_ms = 0;         // 0: none
-    qint64 max_output_bytes = 0;   // of standard output; 0: none
+    int time_limit_ms = 0;                    // 0: none
+    qint64 max_output_bytes = 0;              // of standard output; 0: none
     const std::atomic<bool>* stop = nullptr;  // set from elsewhere: end the tool now
 };
 
@@ -22,9 +22,9 @@ enum class RunCut { none, time_limit, output_limit, stopped };
 
 struct ProcessResult {
     bool started = false;
-    int exit_code = -1;            // -1 when the tool did not end by itself
+    int exit_code = -1;  // -1 when the tool did not end by itself
     QByteArray stdout_data;
-    QByteArray stderr_data;        // the first 64 KiB
+    QByteArray stderr_data;  // the first 64 KiB
     RunCut cut = RunCut::none;
 };
 

@@ -13,8 +13,8 @@ namespace djv {
 std::string size_limit_text(std::size_t max_bytes);
 
 struct OpenedFile {
-    int fd = -1;          // open for reading, blocking; -1 on failure
-    std::string error;    // why not, when fd is -1: "No such file or directory", "is a folder"...
+    int fd = -1;              // open for reading, blocking; -1 on failure
+    std::string error;        // why not, when fd is -1: "No such file or directory", "is a folder"...
     bool folder = false;      // it opened, and is a folder
     bool wrong_kind = false;  // it opened, and is a named pipe, a device or a socket
 };
@@ -29,7 +29,7 @@ OpenedFile open_regular_file(const std::string& path);
 // a device or a socket.
 // A file larger than `max_bytes` (when not 0) is not read: the reason says
 // so.
-std::optional<std::string> read_regular_file(const std::string& path, std::string& bytes,
-                                             bool* wrong_kind = nullptr, std::size_t max_bytes = 0);
+std::optional<std::string> read_regular_file(const std::string& path, std::string& bytes, bool* wrong_kind = nullptr,
+                                             std::size_t max_bytes = 0);
 
 }  // namespace djv

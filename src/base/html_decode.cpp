@@ -10,9 +10,7 @@ namespace djv {
 namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(unsigned char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_hex_digit(unsigned char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hex_value(unsigned char c) {
     if (is_digit(c)) return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -22,10 +20,9 @@ int hex_value(unsigned char c) {
 // Numeric references to 0x80..0x9F are read the way old pages meant them:
 // as Windows-1252. The five holes of that code page keep their C1 value.
 constexpr char32_t kC1Replacements[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -77,12 +74,10 @@ std::size_t decode_named(std::string_view text, std::size_t pos, std::string& ou
         }
         if (first == last || pos + k >= text.size() || k >= kHtmlEntityMaxNameLength) break;
         const auto c = static_cast<unsigned char>(text[pos + k]);
-        first = std::partition_point(first, last, [&](const HtmlEntity& e) {
-            return static_cast<unsigned char>(e.name[k]) < c;
-        });
-        last = std::partition_point(first, last, [&](const HtmlEntity& e) {
-            return static_cast<unsigned char>(e.name[k]) == c;
-        });
+        first = std::partition_point(first, last,
+                                     [&](const HtmlEntity& e) { return static_cast<unsigned char>(e.name[k]) < c; });
+        last = std::partition_point(first, last,
+                                    [&](const HtmlEntity& e) { return static_cast<unsigned char>(e.name[k]) == c; });
     }
     if (!best) return 0;
     out += best->utf8;
@@ -104,8 +99,7 @@ std::string decode_html_references(std::string_view text) {
         out.append(text.substr(i, amp - i));
         const std::size_t after = amp + 1;
         std::size_t used = 0;
-        if (after < text.size() && text[after] == '#')
-            used = decode_numeric(text, after + 1, out);
+        if (after < text.size() && text[after] == '#') used = decode_numeric(text, after + 1, out);
         if (used > 0) {
             i = after + 1 + used;
             continue;

@@ -10,8 +10,8 @@
 namespace djv {
 
 struct HtmlEntity {
-    std::string_view name;   // e.g. "amp;" or "amp"
-    std::string_view utf8;   // one or two code points, UTF-8
+    std::string_view name;  // e.g. "amp;" or "amp"
+    std::string_view utf8;  // one or two code points, UTF-8
 };
 
 inline constexpr std::size_t kHtmlEntityMaxNameLength = 32;  // semicolon included

@@ -17,9 +17,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 // nlohmann's ASCII mode already writes lower-case \uXXXX escapes with
 // surrogate pairs and leaves "/" alone.
-std::string ascii_dump(const ordered_json& v) {
-    return v.dump(-1, ' ', true, ordered_json::error_handler_t::replace);
-}
+std::string ascii_dump(const ordered_json& v) { return v.dump(-1, ' ', true, ordered_json::error_handler_t::replace); }
 
 // Text that is not valid UTF-8: the valid runs go through nlohmann as any
 // text does, and each byte that is not part of valid UTF-8 stands as its
@@ -51,41 +49,45 @@ void write_bytes(std::string_view s, std::string& out) {
 
 void write_value(const ordered_json& v, std::string& out) {
     switch (v.type()) {
-    case ordered_json::value_t::object: {
-        out += '{';
-        bool first = true;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) out += ", ";
-            first = false;
-            // Member names go through the same escaping as string values.
-            if (is_valid_utf8(it.key())) out += ascii_dump(ordered_json(it.key()));
-            else write_bytes(it.key(), out);
-            out += ": ";
-            write_value(it.value(), out);
+        case ordered_json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                if (!first) out += ", ";
+                first = false;
+                // Member names go through the same escaping as string values.
+                if (is_valid_utf8(it.key()))
+                    out += ascii_dump(ordered_json(it.key()));
+                else
+                    write_bytes(it.key(), out);
+                out += ": ";
+                write_value(it.value(), out);
+            }
+            out += '}';
+            break;
         }
-        out += '}';
-        break;
-    }
-    case ordered_json::value_t::array: {
-        out += '[';
-        bool first = true;
-        for (const auto& e : v) {
-            if (!first) out += ", ";
-            first = false;
-            write_value(e, out);
+        case ordered_json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const auto& e : v) {
+                if (!first) out += ", ";
+                first = false;
+                write_value(e, out);
+            }
+            out += ']';
+            break;
         }
-        out += ']';
-        break;
-    }
-    case ordered_json::value_t::string: {
-        const auto& text = v.get_ref<const ordered_json::string_t&>();
-        if (is_valid_utf8(text)) out += ascii_dump(v);
-        else write_bytes(text, out);
-        break;
-    }
-    default:
-        out += ascii_dump(v);
-        break;
+        case ordered_json::value_t::string: {
+            const auto& text = v.get_ref<const ordered_json::string_t&>();
+            if (is_valid_utf8(text))
+                out += ascii_dump(v);
+            else
+                write_bytes(text, out);
+            break;
+        }
+        default:
+            out += ascii_dump(v);
+            break;
     }
 }
 
@@ -125,27 +127,39 @@ std::string decode_literal(std::string_view inside) {
             continue;
         }
         switch (inside[i + 1]) {
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-            const long unit = escape_unit(inside, i);
-            const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
-            if (is_low_surrogate(low)) {
-                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                i += 12;
-            } else if (is_escaped_byte(unit)) {
-                out += static_cast<char>(unit & 0xFF);
-                i += 6;
-            } else {
-                append_utf8(out, static_cast<char32_t>(unit < 0 ? 0xFFFD : unit));
-                i += 6;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                const long unit = escape_unit(inside, i);
+                const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
+                if (is_low_surrogate(low)) {
+                    append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                    i += 12;
+                } else if (is_escaped_byte(unit)) {
+                    out += static_cast<char>(unit & 0xFF);
+                    i += 6;
+                } else {
+                    append_utf8(out, static_cast<char32_t>(unit < 0 ? 0xFFFD : unit));
+                    i += 6;
+                }
+                continue;
             }
-            continue;
-        }
-        default: out += inside[i + 1]; break;  // " \ and /
+            default:
+                out += inside[i + 1];
+                break;  // " \ and /
         }
         i += 2;
     }
@@ -157,7 +171,7 @@ std::string decode_literal(std::string_view inside) {
 // \ufffd (same length, so error positions stay right) for the parser,
 // whose string for that literal is then swapped for the decoded one.
 struct EscapedBytes {
-    std::string text;  // empty when nothing was changed
+    std::string text;                                           // empty when nothing was changed
     std::vector<std::pair<std::size_t, std::string>> literals;  // literal number, its decoded text
 };
 
@@ -325,8 +339,10 @@ JsonRead read_json(std::string_view text) {
     const std::string_view parsed = escaped.literals.empty() ? text : std::string_view(escaped.text);
     OrderedBuilder builder(std::move(escaped.literals));
     JsonRead read;
-    if (ordered_json::sax_parse(parsed, &builder)) read.value = builder.take_result();
-    else read.error_byte = builder.error_byte();
+    if (ordered_json::sax_parse(parsed, &builder))
+        read.value = builder.take_result();
+    else
+        read.error_byte = builder.error_byte();
     return read;
 }
 
@@ -336,8 +352,10 @@ bool json_nesting_within(std::string_view text, int max_depth) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
         if (c == '"') {

@@ -30,7 +30,7 @@ std::string write_json(const nlohmann::ordered_json& value);
 // are read in time linear in their size.
 struct JsonRead {
     std::optional<nlohmann::ordered_json> value;  // nullopt when the text is not JSON
-    std::size_t error_byte = 0;  // where reading stopped, counted from 1 as nlohmann does
+    std::size_t error_byte = 0;                   // where reading stopped, counted from 1 as nlohmann does
 };
 JsonRead read_json(std::string_view text);
 

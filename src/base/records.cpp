@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <string_view>
-#include <tuple>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <tuple>
 
 namespace djv {
 
@@ -56,8 +56,7 @@ TracklistEntry TracklistEntry::blocked(const std::string& original) {
     return e;
 }
 
-TracklistEntry TracklistEntry::matched(const std::string& original,
-                                       const std::vector<Candidate>& candidates) {
+TracklistEntry TracklistEntry::matched(const std::string& original, const std::vector<Candidate>& candidates) {
     const Candidate& best = candidates.front();
     TracklistEntry e;
     e.id = std::nullopt;
@@ -110,8 +109,10 @@ std::optional<int> stored_score(const ordered_json& value) {
 void read_into(std::optional<std::string>& value, ordered_json& as_read, ordered_json&& v) {
     value.reset();
     as_read = nullptr;
-    if (v.is_string()) value = std::move(v.get_ref<std::string&>());
-    else if (!v.is_null()) as_read = std::move(v);
+    if (v.is_string())
+        value = std::move(v.get_ref<std::string&>());
+    else if (!v.is_null())
+        as_read = std::move(v);
 }
 
 void read_into(std::optional<int>& value, ordered_json& as_read, ordered_json&& v) {
@@ -124,8 +125,10 @@ void read_into(std::optional<int>& value, ordered_json& as_read, ordered_json&& 
 void read_into(std::optional<ordered_json>& value, ordered_json& as_read, ordered_json&& v) {
     value.reset();
     as_read = nullptr;
-    if (v.is_array()) value = std::move(v);
-    else if (!v.is_null()) as_read = std::move(v);
+    if (v.is_array())
+        value = std::move(v);
+    else if (!v.is_null())
+        as_read = std::move(v);
 }
 
 template <class T>
@@ -142,7 +145,6 @@ int json_match_score(const ordered_json& obj) {
     auto it = obj.find("match_score");
     return it == obj.end() ? 100 : stored_score(*it).value_or(100);
 }
-
 
 // Every member the program knows, with its name, in intake's order.
 template <class F>

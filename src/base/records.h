@@ -74,9 +74,8 @@ public:
     EntryMember& operator=(const EntryMember& other) { return assign(other.base()); }
     EntryMember& operator=(EntryMember&& other) noexcept { return assign(std::move(other.base())); }
     template <class U = T>
-        requires std::is_constructible_v<std::optional<T>, U&&> &&
-                 (!std::is_same_v<std::remove_cvref_t<U>, EntryMember>)
-    EntryMember& operator=(U&& value) {
+    requires std::is_constructible_v<std::optional<T>, U &&> &&
+        (!std::is_same_v<std::remove_cvref_t<U>, EntryMember>)EntryMember& operator=(U&& value) {
         return assign(std::optional<T>(std::forward<U>(value)));
     }
 
@@ -160,8 +159,7 @@ public:
     // The three shapes that intake creates.
     static TracklistEntry unmatched(const std::string& original);
     static TracklistEntry blocked(const std::string& original);
-    static TracklistEntry matched(const std::string& original,
-                                  const std::vector<Candidate>& candidates);
+    static TracklistEntry matched(const std::string& original, const std::vector<Candidate>& candidates);
 
     bool is_linked() const { return path && !path->empty(); }
     // match_score, or 100 when it has none.

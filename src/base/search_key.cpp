@@ -14,9 +14,8 @@ namespace {
 // boundaries: "left" loses its "ft" on purpose (record-pool names hide tags
 // inside words, and a lost "ft" costs less than a missed tag).
 constexpr std::array<std::string_view, 19> kJunkTags = {
-    "_pn",   "-pn",   "(pn)",  "dms",      "promo only", "po_",        "_po",
-    "ilm_",  "clean", "dirty", "intro",    "outro",      "extended",   "radio edit",
-    "original mix",   "ft",    "feat",     "ft.",        "feat."};
+    "_pn",   "-pn",   "(pn)",     "dms",        "promo only",   "po_", "_po",  "ilm_", "clean", "dirty",
+    "intro", "outro", "extended", "radio edit", "original mix", "ft",  "feat", "ft.",  "feat."};
 
 // Most file names and request lines are plain ASCII; they take a byte path
 // that never touches Qt. Everything else goes through UTF-32 with Qt's
@@ -24,9 +23,7 @@ constexpr std::array<std::string_view, 19> kJunkTags = {
 // per character class set.
 struct AsciiClasses {
     // Only called after lower-casing, so A-Z cannot occur.
-    static bool word(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    }
+    static bool word(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
     static bool digit(char c) { return c >= '0' && c <= '9'; }
     static bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 };
@@ -81,9 +78,7 @@ std::u32string to_utf32(const QString& s) {
     return out;
 }
 
-QString from_utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+QString from_utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 std::string to_utf8(std::u32string_view s) {
     const QString q = QString::fromUcs4(s.data(), qsizetype(s.size()));
@@ -138,7 +133,8 @@ void remove_all(Str& s, View tag) {
     for (;;) {
         const std::size_t next = View(s).find(tag, r);
         const std::size_t stop = next == View::npos ? s.size() : next;
-        if (w != r) std::copy(s.begin() + std::ptrdiff_t(r), s.begin() + std::ptrdiff_t(stop), s.begin() + std::ptrdiff_t(w));
+        if (w != r)
+            std::copy(s.begin() + std::ptrdiff_t(r), s.begin() + std::ptrdiff_t(stop), s.begin() + std::ptrdiff_t(w));
         w += stop - r;
         if (next == View::npos) break;
         r = next + tag.size();
@@ -280,8 +276,7 @@ std::vector<std::string> get_clean_words(std::string_view text) {
     return words;
 }
 
-void clean_search_key_and_words(std::string_view text, std::string& key,
-                                std::vector<std::string>& words) {
+void clean_search_key_and_words(std::string_view text, std::string& key, std::vector<std::string>& words) {
     const std::string form = matching_form(text);
     key = key_of(form);
     words_of(form, words);

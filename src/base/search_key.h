@@ -21,8 +21,7 @@ std::string strip_numbering_prefix(std::string_view text);
 
 // Key and word list of one text in one go (ranking needs both of the same
 // text; this spares the second normalisation).
-void clean_search_key_and_words(std::string_view text, std::string& key,
-                                std::vector<std::string>& words);
+void clean_search_key_and_words(std::string_view text, std::string& key, std::vector<std::string>& words);
 
 // Number of characters (code points) of UTF-8 text; a bad byte counts as one.
 std::size_t utf8_length(std::string_view text);

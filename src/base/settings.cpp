@@ -77,8 +77,10 @@ std::optional<ordered_json> settings_from_text(std::string_view text, bool add_m
         const auto defaults_end = members.begin() + static_cast<std::ptrdiff_t>(default_count);
         const auto known =
             std::find_if(members.begin(), defaults_end, [&](const auto& member) { return member.first == it.key(); });
-        if (known != defaults_end) known->second = std::move(it.value());
-        else members.emplace_back(it.key(), std::move(it.value()));
+        if (known != defaults_end)
+            known->second = std::move(it.value());
+        else
+            members.emplace_back(it.key(), std::move(it.value()));
     }
     return record;
 }

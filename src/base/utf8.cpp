@@ -11,14 +11,26 @@ std::size_t valid_utf8_sequence(std::string_view s, std::size_t i) {
     if (c < 0x80) return 1;
     std::size_t n;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) { n = 3; lo = 0xA0; }
-    else if (c == 0xED) { n = 3; hi = 0x9F; }
-    else if (c >= 0xE1 && c <= 0xEF) n = 3;
-    else if (c == 0xF0) { n = 4; lo = 0x90; }
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) { n = 4; hi = 0x8F; }
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c == 0xE0) {
+        n = 3;
+        lo = 0xA0;
+    } else if (c == 0xED) {
+        n = 3;
+        hi = 0x9F;
+    } else if (c >= 0xE1 && c <= 0xEF)
+        n = 3;
+    else if (c == 0xF0) {
+        n = 4;
+        lo = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3)
+        n = 4;
+    else if (c == 0xF4) {
+        n = 4;
+        hi = 0x8F;
+    } else
+        return 0;
     if (i + n > s.size()) return 0;
     if (b(i + 1) < lo || b(i + 1) > hi) return 0;
     for (std::size_t k = 2; k < n; ++k)
@@ -63,7 +75,8 @@ std::size_t append_valid_utf8(std::string& out, std::string_view bytes, bool at_
         const auto b = static_cast<unsigned char>(data[i]);
         std::size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) len = 2;
+        if (b >= 0xC2 && b <= 0xDF)
+            len = 2;
         else if (b >= 0xE0 && b <= 0xEF) {
             len = 3;
             if (b == 0xE0) lo = 0xA0;
@@ -92,7 +105,6 @@ std::size_t append_valid_utf8(std::string& out, std::string_view bytes, bool at_
     }
     return n;
 }
-
 
 std::string drop_invalid_utf8(std::string_view bytes) {
     std::string out;

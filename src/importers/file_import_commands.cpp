@@ -1,8 +1,8 @@
 // Request files: CSV exports and client PDFs.
 
 #include "app/command_feedback.h"
-#include "base/file_read.h"
 #include "app/dj_vantorel.h"
+#include "base/file_read.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
 
@@ -15,15 +15,17 @@
 namespace djv {
 
 void DJVantorel::import_dji_csv() {
-    const QString path = platform_.dialogs->open_file(QString(), tr("CSV Files (*.csv)"),
-                                                      platform_.environment->home_dir());
+    const QString path =
+        platform_.dialogs->open_file(QString(), tr("CSV Files (*.csv)"), platform_.environment->home_dir());
     if (path.isEmpty()) return;
     std::string bytes;
     bool wrong_kind = false;
     if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind, kMaxRequestFileBytes)) {
-        if (wrong_kind) platform_.dialogs->show_error(tr("Error"), not_a_file_message(path));
-        else platform_.dialogs->show_error(tr("CSV Error"),
-                                           tr("Could not read CSV:\n%1").arg(QString::fromStdString(*error)));
+        if (wrong_kind)
+            platform_.dialogs->show_error(tr("Error"), not_a_file_message(path));
+        else
+            platform_.dialogs->show_error(tr("CSV Error"),
+                                          tr("Could not read CSV:\n%1").arg(QString::fromStdString(*error)));
         return;
     }
     // Every row is read before anything is taken in; a big file takes a
@@ -33,13 +35,12 @@ void DJVantorel::import_dji_csv() {
     if (!requests.has_rows) return;
     for (const std::string& line : requests.lines) add_to_working_list(line, false);
     redraw_treeview();
-    platform_.dialogs->show_info(tr("CSV Imported"),
-                                 tr("Successfully extracted %1 track requests from the CSV!").arg(requests.lines.size()));
+    platform_.dialogs->show_info(
+        tr("CSV Imported"), tr("Successfully extracted %1 track requests from the CSV!").arg(requests.lines.size()));
 }
 
 void DJVantorel::import_pdf() {
-    const QString path = platform_.dialogs->open_file(QString(), tr("PDF (*.pdf)"),
-                                                      platform_.environment->home_dir());
+    const QString path = platform_.dialogs->open_file(QString(), tr("PDF (*.pdf)"), platform_.environment->home_dir());
     if (path.isEmpty()) return;
     process_pdf_file(path.toStdString());
 }
@@ -64,33 +65,37 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     set_status(tr("Reading PDF..."), QString::fromLatin1(kStatusWorking));
     // "Cancel" beside the status stops the tool; so does closing the window.
     const bool closing = run_with_cancel(
-        [&]() { read = read_pdf_text(filepath, PdfTextLimits{pdf_time_limit_ms, kPdfTextMaxBytes, &stop}); }, stop);
+        [&]() {
+            read = read_pdf_text(filepath, PdfTextLimits{pdf_time_limit_ms, kPdfTextMaxBytes, &stop});
+        },
+        stop);
     set_status(old_status, old_colour);
     // Stopped by the DJ: nothing was read, and nothing needs saying.
     if (closing || read.failure == PdfTextFailure::stopped) return;
     const QString tool_name = QString::fromStdString(read.tool.program);
     switch (read.failure) {
-    case PdfTextFailure::none:
-    case PdfTextFailure::stopped:
-        break;
-    case PdfTextFailure::tool_missing:
-        return fail(tr("The PDF reader %1 is not installed. Install %2.")
-                        .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
-    case PdfTextFailure::time_limit:
-        return fail(tr("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
-                        .arg(tool_name, pdf_time_limit_ms == 1000 ? tr("1 second")
-                                                                  : tr("%1 seconds").arg(pdf_time_limit_ms / 1000)));
-    case PdfTextFailure::output_limit:
-        return fail(tr("Its text is larger than %1 MB, far more than any request list: it was not read.")
-                        .arg(kPdfTextMaxBytes / (1024 * 1024)));
-    case PdfTextFailure::not_started:
-        return fail(tr("%1 could not be started.").arg(tool_name));
-    case PdfTextFailure::failed: {
-        const QString said = QString::fromStdString(read.tool_error).trimmed();
-        return fail(said.isEmpty() ? tr("%1 ended with status %2.").arg(tool_name).arg(read.exit_code) : said);
-    }
-    case PdfTextFailure::not_utf8:
-        return fail(tr("The text of the document is not valid UTF-8."));
+        case PdfTextFailure::none:
+        case PdfTextFailure::stopped:
+            break;
+        case PdfTextFailure::tool_missing:
+            return fail(tr("The PDF reader %1 is not installed. Install %2.")
+                            .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
+        case PdfTextFailure::time_limit:
+            return fail(tr("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
+                            .arg(tool_name, pdf_time_limit_ms == 1000
+                                                ? tr("1 second")
+                                                : tr("%1 seconds").arg(pdf_time_limit_ms / 1000)));
+        case PdfTextFailure::output_limit:
+            return fail(tr("Its text is larger than %1 MB, far more than any request list: it was not read.")
+                            .arg(kPdfTextMaxBytes / (1024 * 1024)));
+        case PdfTextFailure::not_started:
+            return fail(tr("%1 could not be started.").arg(tool_name));
+        case PdfTextFailure::failed: {
+            const QString said = QString::fromStdString(read.tool_error).trimmed();
+            return fail(said.isEmpty() ? tr("%1 ended with status %2.").arg(tool_name).arg(read.exit_code) : said);
+        }
+        case PdfTextFailure::not_utf8:
+            return fail(tr("The text of the document is not valid UTF-8."));
     }
 
     const std::vector<std::string> lines = pdf_request_lines(read.text);

@@ -2,10 +2,10 @@
 
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
+#include "base/utf8.h"
 #include "importers/core/http_failure.h"
 #include "importers/core/text_scan.h"
 #include "importers/core/tunemymusic.h"
-#include "base/utf8.h"
 #include "importers/core/web_page.h"
 
 #include "app/logging.h"
@@ -36,9 +36,11 @@ Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms,
     if (response.ok) {
         page.ok = true;
         page.body = response.body;
-        page.text = drop_invalid_utf8(std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
+        page.text = drop_invalid_utf8(
+            std::string_view(response.body.constData(), static_cast<std::size_t>(response.body.size())));
     } else if (response.status != 0) {
-        page.error = http_status_failure(response.status, response.reason.toStdString(), response.final_url.toStdString());
+        page.error =
+            http_status_failure(response.status, response.reason.toStdString(), response.final_url.toStdString());
     } else {
         page.error = response.reason.toStdString();
     }
@@ -47,13 +49,14 @@ Page fetch_page(HttpClient& http, const std::string& url, int timeout_ms,
 
 // TuneMyMusic answers only what looks like a browser coming from its site.
 HttpHeaders tunemymusic_headers(const std::string& site) {
-    return {{QByteArrayLiteral("User-Agent"),
-             QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                               "Chrome/123.0.0.0 Safari/537.36")},
-            {QByteArrayLiteral("Accept"),
-             QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8")},
-            {QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("en-US,en;q=0.5")},
-            {QByteArrayLiteral("Referer"), QByteArray::fromStdString(site)}};
+    return {
+        {QByteArrayLiteral("User-Agent"),
+         QByteArrayLiteral("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                           "Chrome/123.0.0.0 Safari/537.36")},
+        {QByteArrayLiteral("Accept"),
+         QByteArrayLiteral("text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8")},
+        {QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("en-US,en;q=0.5")},
+        {QByteArrayLiteral("Referer"), QByteArray::fromStdString(site)}};
 }
 
 constexpr int kTuneMyMusicTimeoutMs = 10'000;
@@ -82,9 +85,8 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
     }
     for (const std::string& title : titles) add_to_working_list(title, false);
     redraw_treeview();
-    platform_.dialogs->show_info(
-        tr("YouTube Ripped!"),
-        tr("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
+    platform_.dialogs->show_info(tr("YouTube Ripped!"),
+                                 tr("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
     set_status(tr("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kStatusSuccess));
 }
 
@@ -100,7 +102,7 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
         platform_.dialogs->show_warning(
             tr("Connection Blocked"),
             tr("This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process "
-                           "your link there, and paste the TuneMyMusic link back here!"));
+               "your link there, and paste the TuneMyMusic link back here!"));
         set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
@@ -109,8 +111,8 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
         platform_.dialogs->show_warning(
             tr("Encrypted Playlist Detected"),
             tr("This platform heavily hides its tracklist data to prevent bots from reading it.\n\n"
-                           "PLEASE USE THIS WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to "
-                           "connect and generate a TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!"));
+               "PLEASE USE THIS WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to "
+               "connect and generate a TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!"));
         set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
@@ -156,14 +158,14 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
             const auto rate_limited = [this]() {
                 platform_.dialogs->show_error(tr("Rate Limited"),
                                               tr("Error 429: Too Many Requests. TuneMyMusic is temporarily blocking "
-                                                             "your connection. Please wait a minute and try again."));
+                                                 "your connection. Please wait a minute and try again."));
             };
             if (page.status == 403) {
                 platform_.dialogs->show_error(
                     tr("TuneMyMusic Blocked"),
                     tr("Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\n"
-                                   "To bypass this, please click 'Open TuneMyMusic Helper' on the right side of the app to "
-                                   "export your list manually."));
+                       "To bypass this, please click 'Open TuneMyMusic Helper' on the right side of the app to "
+                       "export your list manually."));
             } else if (page.status == 429) {
                 rate_limited();
             } else if (page.status != 0) {
@@ -171,8 +173,9 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
             } else if (page.error.find("429") != std::string::npos) {
                 rate_limited();
             } else {
-                platform_.dialogs->show_error(tr("TuneMyMusic Error"),
-                                              tr("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
+                platform_.dialogs->show_error(
+                    tr("TuneMyMusic Error"),
+                    tr("Failed to load TuneMyMusic URL:\n%1").arg(QString::fromStdString(page.error)));
             }
             set_status(tr("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
             return;

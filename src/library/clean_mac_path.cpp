@@ -16,8 +16,7 @@ int hex_value(char ch) {
 }
 
 bool escape_at(std::string_view text, std::size_t i) {
-    return i + 2 < text.size() && text[i] == '%' && hex_value(text[i + 1]) >= 0 &&
-           hex_value(text[i + 2]) >= 0;
+    return i + 2 < text.size() && text[i] == '%' && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0;
 }
 
 // Appends `bytes` as UTF-8, putting one U+FFFD in place of each maximal

@@ -40,8 +40,7 @@ std::string join_path(const std::string& folder, const std::string& file_name) {
 }  // namespace
 
 bool is_audio_file_name(std::string_view name) {
-    static constexpr std::array<std::string_view, 6> kAudio = {".m4a", ".mp3", ".wav", ".aiff",
-                                                               ".aif", ".flac"};
+    static constexpr std::array<std::string_view, 6> kAudio = {".m4a", ".mp3", ".wav", ".aiff", ".aif", ".flac"};
     const std::size_t dot = extension_dot(name);
     if (dot == std::string_view::npos) return false;
     const std::string_view raw = name.substr(dot);

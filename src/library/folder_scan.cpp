@@ -42,8 +42,10 @@ struct Frame {
     int handle() const { return dir ? dirfd(dir) : fd; }
     bool has_handle() const { return dir != nullptr || fd >= 0; }
     void close_handle() {
-        if (dir) closedir(dir);
-        else if (fd >= 0) ::close(fd);
+        if (dir)
+            closedir(dir);
+        else if (fd >= 0)
+            ::close(fd);
         dir = nullptr;
         fd = -1;
     }
@@ -94,8 +96,7 @@ public:
             if (child < 0) continue;  // cannot be listed: skipped with all below it
 
             folder_.resize(frames_[top].path_len);
-            const std::size_t name_pos =
-                folder_.empty() || folder_.back() == '/' ? folder_.size() : folder_.size() + 1;
+            const std::size_t name_pos = folder_.empty() || folder_.back() == '/' ? folder_.size() : folder_.size() + 1;
             append_component(folder_, name.c_str());
             frames_.push_back(Frame{folder_.size(), name_pos, {}, 0, nullptr, -1});
             list_top(child);
@@ -141,8 +142,7 @@ private:
                 // not followed, and a dangling or looping link is no file.
                 if (!is_audio_file_name(name)) continue;
                 struct stat st;
-                if (::fstatat(dirfd(dir), name, &st, 0) == 0 && S_ISREG(st.st_mode))
-                    files_.emplace_back(name);
+                if (::fstatat(dirfd(dir), name, &st, 0) == 0 && S_ISREG(st.st_mode)) files_.emplace_back(name);
             }
             errno = 0;
         }
@@ -203,8 +203,7 @@ private:
                 fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             } else {
                 make_room(i - 1);
-                const std::string name = folder_.substr(
-                    frames_[i].name_pos, frames_[i].path_len - frames_[i].name_pos);
+                const std::string name = folder_.substr(frames_[i].name_pos, frames_[i].path_len - frames_[i].name_pos);
                 fd = ::openat(frames_[i - 1].handle(), name.c_str(), kSubFolderFlags);
             }
             if (fd < 0) return -1;

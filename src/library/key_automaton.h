@@ -73,11 +73,10 @@ public:
     std::uint32_t older_same_key(std::uint32_t r) const { return older_same_key_[r]; }
 
     std::size_t heap_bytes() const {
-        return label_.capacity() + first_child_offset_.capacity() * sizeof(std::uint16_t) +
-               has_key_.heap_bytes() +
-               sizeof(std::uint32_t) * (first_child_base_.capacity() + fail_.capacity() + key_at_.capacity() +
-                                        newest_.capacity() + next_key_.capacity() + seen_.capacity() +
-                                        older_same_key_.capacity());
+        return label_.capacity() + first_child_offset_.capacity() * sizeof(std::uint16_t) + has_key_.heap_bytes() +
+               sizeof(std::uint32_t) *
+                   (first_child_base_.capacity() + fail_.capacity() + key_at_.capacity() + newest_.capacity() +
+                    next_key_.capacity() + seen_.capacity() + older_same_key_.capacity());
     }
 
 private:
@@ -93,9 +92,7 @@ private:
     }
     static void sort_by_byte(Pending* begin, Pending* end, std::size_t depth, std::vector<Pending>& scratch);
 
-    std::uint32_t first_child(std::uint32_t v) const {
-        return first_child_base_[v >> 6] + first_child_offset_[v];
-    }
+    std::uint32_t first_child(std::uint32_t v) const { return first_child_base_[v >> 6] + first_child_offset_[v]; }
     void push_first_child(std::uint32_t first) {
         if (first_child_offset_.size() % 64 == 0) first_child_base_.push_back(first);
         first_child_offset_.push_back(std::uint16_t(first - first_child_base_.back()));
@@ -125,7 +122,7 @@ private:
     std::vector<std::uint8_t> label_;  // byte of the edge into the node
     std::vector<std::uint32_t> first_child_base_;
     std::vector<std::uint16_t> first_child_offset_;  // one more than nodes: the last ends the children
-    std::vector<std::uint32_t> fail_;  // longest proper suffix in the trie
+    std::vector<std::uint32_t> fail_;                // longest proper suffix in the trie
     std::array<std::uint32_t, 256> root_child_{};
     NodeBits has_key_;
     std::vector<std::uint32_t> key_at_;  // per node in has_key_
@@ -138,7 +135,6 @@ private:
     std::uint32_t generation_ = 0;
     std::vector<std::uint32_t> older_same_key_;  // per record
 };
-
 
 // Level by level: the keys that go deeper than the level are held grouped by
 // their node on it, in node order and with records ascending within a node;
@@ -165,7 +161,8 @@ void KeyAutomaton::build(std::size_t records, KeyOf key_of) {
             for (Pending& p : at) {
                 const std::string_view rest = key_of(p.record).substr(depth, 8);
                 p.ahead = 0;
-                for (std::size_t i = 0; i < rest.size(); ++i) p.ahead |= std::uint64_t(std::uint8_t(rest[i])) << (8 * i);
+                for (std::size_t i = 0; i < rest.size(); ++i)
+                    p.ahead |= std::uint64_t(std::uint8_t(rest[i])) << (8 * i);
             }
         }
         const std::uint32_t level_end = std::uint32_t(label_.size());

@@ -2,8 +2,8 @@
 // The table of the library's distinct keys, for the keys inside an ordinary
 // request. Part of the library's index (library/library_index.h).
 
-#include "library/track_view.h"
 #include "library/text_store.h"
+#include "library/track_view.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +70,9 @@ public:
     std::uint32_t older_same_key(std::uint32_t r) const { return older_same_key_[r]; }
 
     template <class KeyOf>
-    void set_key_of(KeyOf key_of) { key_of_ = key_of; }
+    void set_key_of(KeyOf key_of) {
+        key_of_ = key_of;
+    }
 
     std::size_t heap_bytes() const {
         return slots_.capacity() * sizeof(Slot) + filter_.capacity() * sizeof(std::uint64_t) +

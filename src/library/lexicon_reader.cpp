@@ -81,8 +81,12 @@ Cell read_cell(sqlite3_stmt* stmt, int col) {
     Cell c;
     c.type = sqlite3_column_type(stmt, col);
     switch (c.type) {
-        case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, col); break;
-        case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, col); break;
+        case SQLITE_INTEGER:
+            c.integer = sqlite3_column_int64(stmt, col);
+            break;
+        case SQLITE_FLOAT:
+            c.real = sqlite3_column_double(stmt, col);
+            break;
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
             if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
@@ -93,7 +97,8 @@ Cell read_cell(sqlite3_stmt* stmt, int col) {
             if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return c;
 }
@@ -109,8 +114,10 @@ std::string cell_text(const Cell& c, bool zero_is_empty) {
             if (zero_is_empty && c.real == 0.0) return {};
             return lexicon_float_text(c.real);
         case SQLITE_TEXT:
-        case SQLITE_BLOB: return c.bytes;
-        default: return {};
+        case SQLITE_BLOB:
+            return c.bytes;
+        default:
+            return {};
     }
 }
 
@@ -118,9 +125,7 @@ using Row = std::array<Cell, 5>;
 
 enum class QueryResult { ok, wrong_query, failed };
 
-bool is_busy(int rc) {
-    return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-}
+bool is_busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 // Lexicon, or a sync tool, may hold the library locked while it writes. A
 // busy database is not a wrong query: the same query is tried again until
@@ -189,9 +194,8 @@ std::string read_only_uri(const std::string& path) {
     // an explicit empty one.
     if (!path.empty() && path.front() == '/') uri += "//";
     for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' ||
-                           c == '.' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {
             uri.push_back(static_cast<char>(c));
         } else {
@@ -214,8 +218,7 @@ std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int bus
     if (::stat(db_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     sqlite3* db = nullptr;
     const std::string uri = read_only_uri(db_path);
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return 0;
     }

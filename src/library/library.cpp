@@ -9,9 +9,7 @@ Library::~Library() = default;
 Library::Library(Library&&) noexcept = default;
 Library& Library::operator=(Library&&) noexcept = default;
 
-void Library::append(const LibraryTrack& t) {
-    index_->add(TrackView::of(t));
-}
+void Library::append(const LibraryTrack& t) { index_->add(TrackView::of(t)); }
 void Library::append(const TrackView& t) { index_->add(t); }
 void Library::fill_tempo_and_key(std::size_t i, std::string_view bpm, std::string_view key) {
     index_->fill_tempo_and_key(i, bpm, key);

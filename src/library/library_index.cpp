@@ -45,8 +45,7 @@ void LibraryIndex::start_worker() {
                 continue;
             }
             std::unique_lock<std::mutex> lock(wake_mutex);
-            if (stop && published.load(std::memory_order_acquire) == indexed.load(std::memory_order_relaxed))
-                return;
+            if (stop && published.load(std::memory_order_acquire) == indexed.load(std::memory_order_relaxed)) return;
             // Appends stopped without anyone asking for the index: leave
             // the rest to the first use (sync joins this thread then).
             if (++idle > 50) return;
@@ -82,7 +81,7 @@ void LibraryIndex::index_records(std::uint32_t until) {
 }
 
 void LibraryIndex::records_inside(std::string_view target, std::vector<std::uint32_t>& out,
-                                    detail::InsideSearch how) const {
+                                  detail::InsideSearch how) const {
     out.clear();
     std::vector<std::uint32_t> newest;  // one per distinct key found
     const bool by_table = how == detail::InsideSearch::key_table ||

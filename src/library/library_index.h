@@ -6,8 +6,8 @@
 
 #include "library/key_automaton.h"
 #include "library/key_table.h"
-#include "library/track_view.h"
 #include "library/text_store.h"
+#include "library/track_view.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -52,8 +52,7 @@ inline bool contains(std::string_view hay, std::string_view needle) {
     const char* p = hay.data();
     const std::size_t last = hay.size() - n;
     for (std::size_t i = 0; i <= last; ++i)
-        if (p[i] == a && p[i + 1] == b && std::memcmp(p + i + 2, needle.data() + 2, n - 2) == 0)
-            return true;
+        if (p[i] == a && p[i + 1] == b && std::memcmp(p + i + 2, needle.data() + 2, n - 2) == 0) return true;
     return false;
 }
 
@@ -107,7 +106,7 @@ struct LibraryIndex {
     std::thread worker;
     std::mutex wake_mutex;
     std::condition_variable wake;
-    bool stop = false;  // under wake_mutex
+    bool stop = false;                     // under wake_mutex
     std::atomic<bool> worker_done{false};  // the thread has returned (or is about to)
     std::mutex sync_mutex;
 
@@ -259,8 +258,7 @@ struct LibraryIndex {
     static constexpr std::size_t kMaxWindows = std::size_t(1) << 16;
 
     // Records whose key lies inside `target`, ascending.
-    void records_inside(std::string_view target, std::vector<std::uint32_t>& out,
-                        detail::InsideSearch how) const;
+    void records_inside(std::string_view target, std::vector<std::uint32_t>& out, detail::InsideSearch how) const;
 
     std::size_t posting_bytes() const;
     std::size_t table_bytes() const { return table.heap_bytes(); }

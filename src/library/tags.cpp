@@ -248,8 +248,7 @@ public:
     std::uint64_t number(int width) {
         if (!ok_ || left() < static_cast<std::size_t>(width)) return fail();
         std::uint64_t v = 0;
-        for (int i = 0; i < width; ++i)
-            v |= std::uint64_t(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
+        for (int i = 0; i < width; ++i) v |= std::uint64_t(static_cast<unsigned char>(bytes_[pos_ + i])) << (8 * i);
         pos_ += static_cast<std::size_t>(width);
         return v;
     }
@@ -277,9 +276,7 @@ private:
 
 }  // namespace
 
-std::optional<FileTags> read_file_tags(const std::string& path) {
-    return open_and_read(path).tags;
-}
+std::optional<FileTags> read_file_tags(const std::string& path) { return open_and_read(path).tags; }
 
 std::string TagCache::to_bytes() const {
     std::string out;
@@ -299,7 +296,8 @@ std::string TagCache::to_bytes() const {
         const std::string& path = item->first;
         const Entry& e = item->second;
         const std::size_t shared = static_cast<std::size_t>(
-            std::mismatch(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), previous.size())),
+            std::mismatch(path.begin(),
+                          path.begin() + static_cast<std::ptrdiff_t>(std::min(path.size(), previous.size())),
                           previous.begin())
                 .first -
             path.begin());

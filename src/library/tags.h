@@ -45,8 +45,7 @@ public:
     std::optional<FileTags> find(const std::string& path, std::uint64_t size, std::int64_t mtime_ns);
 
     // What was read from `path` at that size and time; nullopt: no tags.
-    void store(const std::string& path, std::uint64_t size, std::int64_t mtime_ns,
-               const std::optional<FileTags>& tags);
+    void store(const std::string& path, std::uint64_t size, std::int64_t mtime_ns, const std::optional<FileTags>& tags);
 
     // Writes the cache file into the load folder (created when missing) as a
     // whole-file replacement. nullopt on success or when nothing changed

@@ -19,7 +19,9 @@ inline constexpr std::size_t kMinKeyLength = 2;
 struct TrackView {
     std::string_view artist, title, path, bpm, key, search_key;
     // Views of the texts of `t`, valid while `t` lives unchanged.
-    static TrackView of(const LibraryTrack& t) { return TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key}; }
+    static TrackView of(const LibraryTrack& t) {
+        return TrackView{t.artist, t.title, t.path, t.bpm, t.key, t.search_key};
+    }
     LibraryTrack copy() const {
         return LibraryTrack{std::string(artist), std::string(title), std::string(path),
                             std::string(bpm),    std::string(key),   std::string(search_key)};

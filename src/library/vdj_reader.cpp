@@ -1,9 +1,9 @@
 #include "library/vdj_reader.h"
 
-#include "library/clean_mac_path.h"
-#include "library/database_common.h"
 #include "base/html_decode.h"
 #include "base/utf8.h"
+#include "library/clean_mac_path.h"
+#include "library/database_common.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,7 @@
 namespace djv {
 
 std::optional<std::string> vdj_tempo_text(std::string_view text) {
-    auto is_space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
+    auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
@@ -56,8 +54,7 @@ std::optional<std::string> vdj_tempo_text(std::string_view text) {
 
     const std::string_view number = text.substr(number_start);
     double value = 0.0;
-    const auto res = std::from_chars(number.data(), number.data() + number.size(), value,
-                                     std::chars_format::general);
+    const auto res = std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
         // Too large is no finite number; too small reads as zero. Which one
         // it is shows in the decimal exponent of the first non-zero digit.
@@ -68,9 +65,8 @@ std::optional<std::string> vdj_tempo_text(std::string_view text) {
         if (first_nonzero == std::string_view::npos) {
             value = 0.0;
         } else {
-            const long long point = dot == std::string_view::npos
-                                        ? static_cast<long long>(mantissa.size())
-                                        : static_cast<long long>(dot);
+            const long long point =
+                dot == std::string_view::npos ? static_cast<long long>(mantissa.size()) : static_cast<long long>(dot);
             long long pos = static_cast<long long>(first_nonzero);
             magnitude += point - pos - (pos < point ? 1 : 0);
             if (magnitude > 0) return std::nullopt;
@@ -189,8 +185,10 @@ private:
             if (stage_ == Stage::open) {
                 const std::size_t open = text.find(kSongOpen, scan_);
                 if (open == std::string_view::npos) {
-                    if (at_end) ended_ = true;
-                    else if (text.size() >= kSongOpen.size()) scan_ = std::max(scan_, text.size() - kSongOpen.size() + 1);
+                    if (at_end)
+                        ended_ = true;
+                    else if (text.size() >= kSongOpen.size())
+                        scan_ = std::max(scan_, text.size() - kSongOpen.size() + 1);
                     return;
                 }
                 open_ = open;
@@ -201,8 +199,10 @@ private:
                 const std::size_t path_begin = open_ + kSongOpen.size();
                 const std::size_t path_end = text.find('"', scan_);
                 if (path_end == std::string_view::npos) {
-                    if (at_end) ended_ = true;
-                    else scan_ = text.size();
+                    if (at_end)
+                        ended_ = true;
+                    else
+                        scan_ = text.size();
                     return;
                 }
                 if (path_end == path_begin) {  // empty path: no song here
@@ -217,8 +217,10 @@ private:
             // Stage::close
             const std::size_t close_at = text.find(kSongClose, scan_);
             if (close_at == std::string_view::npos) {
-                if (at_end) ended_ = true;
-                else if (text.size() >= kSongClose.size()) scan_ = std::max(scan_, text.size() - kSongClose.size() + 1);
+                if (at_end)
+                    ended_ = true;
+                else if (text.size() >= kSongClose.size())
+                    scan_ = std::max(scan_, text.size() - kSongClose.size() + 1);
                 return;
             }
             const std::size_t path_begin = open_ + kSongOpen.size();

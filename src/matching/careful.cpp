@@ -4,12 +4,12 @@
 #include "base/search_key.h"
 #include "matching/ranking.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace djv {
@@ -132,8 +132,8 @@ const char* other_version_label(const Words& g, std::size_t i) {
     const std::string prev = i > 0 ? g[i - 1] : std::string();
     if (in(w, {"remix", "rmx", "remixed", "remixes", "rework", "reworked", "refix", "bootleg", "flip", "vip", "dub"}))
         return "remix";
-    if (w == "mix" && !in(prev, {"original", "extended", "radio", "clean", "dirty", "main", "album", "intro", "single",
-                                 "short"}))
+    if (w == "mix" &&
+        !in(prev, {"original", "extended", "radio", "clean", "dirty", "main", "album", "intro", "single", "short"}))
         return "remix";
     if (w == "live") return "live version";
     if (in(w, {"acoustic", "unplugged", "acustico", "acustica", "acoustique", "akustik", "akustisch"}))
@@ -158,9 +158,9 @@ const char* other_version_label(const Words& g, std::size_t i) {
 }
 
 bool fine_version_word(std::string_view w) {
-    static const WordSet kWords = {"clean", "dirty", "explicit", "intro", "outro", "extended", "radio", "quick", "hit", "short",
-                  "original", "main", "remaster", "remastered", "hype", "album", "single", "mono", "stereo", "edit",
-                  "mix", "version"};
+    static const WordSet kWords = {"clean",  "dirty", "explicit", "intro", "outro",    "extended",   "radio", "quick",
+                                   "hit",    "short", "original", "main",  "remaster", "remastered", "hype",  "album",
+                                   "single", "mono",  "stereo",   "edit",  "mix",      "version"};
     return kWords.has(w);
 }
 
@@ -180,14 +180,16 @@ const char* other_group_label(const Words& g) {
     return nullptr;
 }
 
-bool featuring_word(std::string_view w) { static const WordSet kWords = {"feat", "ft", "featuring"};
-    return kWords.has(w); }
+bool featuring_word(std::string_view w) {
+    static const WordSet kWords = {"feat", "ft", "featuring"};
+    return kWords.has(w);
+}
 
 // ----------------------------------------------------------------- titles --
 
 struct Title {
-    Text core;      // the title without bracketed groups and without a version
-    Text full;      // with its bracketed subtitles, in place
+    Text core;  // the title without bracketed groups and without a version
+    Text full;  // with its bracketed subtitles, in place
     Version version;
     Text featured;  // "(feat. X)"
     Text subtitle;  // "(500 Miles)": clients ask for a song by it too
@@ -235,8 +237,10 @@ std::vector<Piece> split_brackets(std::string_view raw) {
         }
         std::size_t depth = 1, j = i + 1;
         for (; j < s.size() && depth > 0; ++j) {
-            if (s[j] == c) ++depth;
-            else if (s[j] == close) --depth;
+            if (s[j] == c)
+                ++depth;
+            else if (s[j] == close)
+                --depth;
         }
         const std::size_t end = depth == 0 ? j - 1 : s.size();
         if (!outside.empty()) pieces.push_back({std::move(outside), false});
@@ -307,12 +311,14 @@ Title parse_title(std::string_view raw) {
         Text text = text_of(piece.text);
         if (!piece.group) {
             // "Song feat. X" outside brackets: the rest is featured artists.
-            auto cut = std::find_if(text.words.begin(), text.words.end(), [](const std::string& w) { return featuring_word(w); });
+            auto cut = std::find_if(text.words.begin(), text.words.end(),
+                                    [](const std::string& w) { return featuring_word(w); });
             if (cut != text.words.end() && (cut != text.words.begin() || p > 0)) {
                 for (auto it = cut + 1; it != text.words.end(); ++it)
                     if (!tempo_word(*it) && !camelot_word(*it)) t.featured.words.push_back(*it);
                 text.words.erase(cut, text.words.end());
-                auto lcut = std::find_if(text.latin.begin(), text.latin.end(), [](const std::string& w) { return featuring_word(w); });
+                auto lcut = std::find_if(text.latin.begin(), text.latin.end(),
+                                         [](const std::string& w) { return featuring_word(w); });
                 if (lcut != text.latin.end()) {
                     for (auto it = lcut + 1; it != text.latin.end(); ++it)
                         if (!tempo_word(*it) && !camelot_word(*it)) t.featured.latin.push_back(*it);
@@ -373,7 +379,8 @@ Title parse_title(std::string_view raw) {
 // ---------------------------------------------------------------- artists --
 
 bool connector_word(std::string_view w) {
-    static const WordSet kWords = {"and", "feat", "ft", "featuring", "with", "x", "vs", "versus", "presents", "pres", "meets"};
+    static const WordSet kWords = {"and", "feat",   "ft",       "featuring", "with", "x",
+                                   "vs",  "versus", "presents", "pres",      "meets"};
     return kWords.has(w);
 }
 
@@ -395,8 +402,10 @@ Words artist_core(const Words& w) {
         }
         // "A. R. Rahman" and "AR Rahman": initials written apart are one word.
         const bool initial = x.size() == 1;
-        if (initial && last_initial) out.back() += x;
-        else out.push_back(x);
+        if (initial && last_initial)
+            out.back() += x;
+        else
+            out.push_back(x);
         last_initial = initial;
     }
     return out;
@@ -426,12 +435,15 @@ bool subset_of(const Words& a, const Words& b) {
 // "1 republic") and "OneRepublic" are one name.
 std::string joined(const Words& w) {
     static const std::array<std::string_view, 21> kNames = {
-        "zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-        "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+        "zero",     "one",     "two",     "three",     "four",     "five",     "six",
+        "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
     std::string out;
     for (const std::string& x : w) {
-        if (all_digits(x) && x.size() <= 2 && std::stoi(x) <= 20 && (x.size() == 1 || x[0] != '0')) out += kNames[std::size_t(std::stoi(x))];
-        else out += x;
+        if (all_digits(x) && x.size() <= 2 && std::stoi(x) <= 20 && (x.size() == 1 || x[0] != '0'))
+            out += kNames[std::size_t(std::stoi(x))];
+        else
+            out += x;
     }
     return out;
 }
@@ -474,22 +486,177 @@ bool artist_matches(const Text& asked, const Artist& file, const Text& featured)
 // -------------------------------------------------------------- file names --
 
 bool generic_folder_word(std::string_view w) {
-    static const std::unordered_set<std::string_view> kGeneric = {
-        "crates", "crate", "misc", "miscellaneous", "drops", "drop", "tools", "tool", "singles", "single", "downloads",
-        "download", "music", "mp3", "mp3s", "audio", "tracks", "track", "songs", "song", "new", "old", "various",
-        "artists", "artist", "va", "unsorted", "incoming", "wedding", "weddings", "dinner", "cocktail", "cocktails",
-        "ceremony", "club", "latin", "throwbacks", "throwback", "party", "pool", "record", "records", "backup",
-        "backups", "usb", "gigs", "gig", "sets", "set", "edits", "pop", "rock", "hiphop", "hip", "hop", "rnb", "r",
-        "b", "dance", "house", "techno", "edm", "country", "jazz", "classics", "classic", "oldies", "decades",
-        "favorites", "favourites", "playlist", "playlists", "library", "collection", "itunes", "media", "my", "the",
-        "of", "and", "slow", "fast", "top", "hits", "best", "requests", "request", "others", "other", "stuff",
-        "files", "volume", "vol", "disc", "cd", "bonus", "remixes", "promo", "promos", "dj", "djs", "mixes", "intros",
-        "acapellas", "instrumentals", "karaoke", "a", "z", "to", "sort", "temp", "tmp", "video", "videos", "all",
-        "genres", "genre", "mood", "moods", "warmup", "warm", "up", "peak", "time", "closing", "opening", "hour",
-        "prime", "reception", "bar", "mitzvah", "corporate", "lounge", "chill", "misc.", "extras", "extra", "sfx",
-        "fx", "effects", "samples", "loops", "stems", "tagged", "untagged", "done", "ready", "wav", "flac", "aiff",
-        "m4a", "lossless", "hq", "320", "kbps", "external", "drive", "ssd", "hdd", "volumes", "users", "home",
-        "desktop", "documents", "serato", "rekordbox", "traktor", "virtualdj", "lexicon", "engine", "memory"};
+    static const std::unordered_set<std::string_view> kGeneric = {"crates",
+                                                                  "crate",
+                                                                  "misc",
+                                                                  "miscellaneous",
+                                                                  "drops",
+                                                                  "drop",
+                                                                  "tools",
+                                                                  "tool",
+                                                                  "singles",
+                                                                  "single",
+                                                                  "downloads",
+                                                                  "download",
+                                                                  "music",
+                                                                  "mp3",
+                                                                  "mp3s",
+                                                                  "audio",
+                                                                  "tracks",
+                                                                  "track",
+                                                                  "songs",
+                                                                  "song",
+                                                                  "new",
+                                                                  "old",
+                                                                  "various",
+                                                                  "artists",
+                                                                  "artist",
+                                                                  "va",
+                                                                  "unsorted",
+                                                                  "incoming",
+                                                                  "wedding",
+                                                                  "weddings",
+                                                                  "dinner",
+                                                                  "cocktail",
+                                                                  "cocktails",
+                                                                  "ceremony",
+                                                                  "club",
+                                                                  "latin",
+                                                                  "throwbacks",
+                                                                  "throwback",
+                                                                  "party",
+                                                                  "pool",
+                                                                  "record",
+                                                                  "records",
+                                                                  "backup",
+                                                                  "backups",
+                                                                  "usb",
+                                                                  "gigs",
+                                                                  "gig",
+                                                                  "sets",
+                                                                  "set",
+                                                                  "edits",
+                                                                  "pop",
+                                                                  "rock",
+                                                                  "hiphop",
+                                                                  "hip",
+                                                                  "hop",
+                                                                  "rnb",
+                                                                  "r",
+                                                                  "b",
+                                                                  "dance",
+                                                                  "house",
+                                                                  "techno",
+                                                                  "edm",
+                                                                  "country",
+                                                                  "jazz",
+                                                                  "classics",
+                                                                  "classic",
+                                                                  "oldies",
+                                                                  "decades",
+                                                                  "favorites",
+                                                                  "favourites",
+                                                                  "playlist",
+                                                                  "playlists",
+                                                                  "library",
+                                                                  "collection",
+                                                                  "itunes",
+                                                                  "media",
+                                                                  "my",
+                                                                  "the",
+                                                                  "of",
+                                                                  "and",
+                                                                  "slow",
+                                                                  "fast",
+                                                                  "top",
+                                                                  "hits",
+                                                                  "best",
+                                                                  "requests",
+                                                                  "request",
+                                                                  "others",
+                                                                  "other",
+                                                                  "stuff",
+                                                                  "files",
+                                                                  "volume",
+                                                                  "vol",
+                                                                  "disc",
+                                                                  "cd",
+                                                                  "bonus",
+                                                                  "remixes",
+                                                                  "promo",
+                                                                  "promos",
+                                                                  "dj",
+                                                                  "djs",
+                                                                  "mixes",
+                                                                  "intros",
+                                                                  "acapellas",
+                                                                  "instrumentals",
+                                                                  "karaoke",
+                                                                  "a",
+                                                                  "z",
+                                                                  "to",
+                                                                  "sort",
+                                                                  "temp",
+                                                                  "tmp",
+                                                                  "video",
+                                                                  "videos",
+                                                                  "all",
+                                                                  "genres",
+                                                                  "genre",
+                                                                  "mood",
+                                                                  "moods",
+                                                                  "warmup",
+                                                                  "warm",
+                                                                  "up",
+                                                                  "peak",
+                                                                  "time",
+                                                                  "closing",
+                                                                  "opening",
+                                                                  "hour",
+                                                                  "prime",
+                                                                  "reception",
+                                                                  "bar",
+                                                                  "mitzvah",
+                                                                  "corporate",
+                                                                  "lounge",
+                                                                  "chill",
+                                                                  "misc.",
+                                                                  "extras",
+                                                                  "extra",
+                                                                  "sfx",
+                                                                  "fx",
+                                                                  "effects",
+                                                                  "samples",
+                                                                  "loops",
+                                                                  "stems",
+                                                                  "tagged",
+                                                                  "untagged",
+                                                                  "done",
+                                                                  "ready",
+                                                                  "wav",
+                                                                  "flac",
+                                                                  "aiff",
+                                                                  "m4a",
+                                                                  "lossless",
+                                                                  "hq",
+                                                                  "320",
+                                                                  "kbps",
+                                                                  "external",
+                                                                  "drive",
+                                                                  "ssd",
+                                                                  "hdd",
+                                                                  "volumes",
+                                                                  "users",
+                                                                  "home",
+                                                                  "desktop",
+                                                                  "documents",
+                                                                  "serato",
+                                                                  "rekordbox",
+                                                                  "traktor",
+                                                                  "virtualdj",
+                                                                  "lexicon",
+                                                                  "engine",
+                                                                  "memory"};
     return numeric_word(w) || kGeneric.count(w) > 0;
 }
 
@@ -587,8 +754,10 @@ NamedFile name_of_file(std::string_view path) {
     if (numbered && n >= 3) f.artist = folder_artist(parts[n - 3]);
     if (f.artist.empty() && n >= 2) {
         const std::string_view parent = parts[n - 2];
-        if (numbered && find_dash(parent).first != std::string_view::npos) f.artist = folder_artist(parent);
-        else if (!numbered || n < 3) f.artist = folder_artist(parent);
+        if (numbered && find_dash(parent).first != std::string_view::npos)
+            f.artist = folder_artist(parent);
+        else if (!numbered || n < 3)
+            f.artist = folder_artist(parent);
     }
     f.artist_from_folder = !f.artist.empty();
     return f;
@@ -637,7 +806,8 @@ std::vector<Identity> identities_of(const TrackView& v, const FileTags* tags) {
     std::string artist = decoded(v.artist);
     if (all_digits(trim(artist)) || artist == "Unknown") artist.clear();
     // A folder scan's record is its name split as above: nothing new.
-    const bool as_named = !ids.empty() && trim(title) == named.title && (artist.empty() || trim(artist) == named.artist);
+    const bool as_named =
+        !ids.empty() && trim(title) == named.title && (artist.empty() || trim(artist) == named.artist);
     if (!title.empty() && !as_named) {
         Identity id;
         id.title = parse_title(title);
@@ -679,21 +849,21 @@ struct Reading {
 };
 
 struct Request {
-    std::string line;              // without its numbering
-    Text all;                      // every word, groups included
-    Text main;                     // the words outside brackets
-    std::vector<Side> groups;      // bracketed groups
-    std::vector<Reading> readings; // ways to read it as title and artist
-    bool chatter = false;          // reads as chatter whatever it matches
-    bool chatty = false;           // reads as chatter unless a song is found
+    std::string line;               // without its numbering
+    Text all;                       // every word, groups included
+    Text main;                      // the words outside brackets
+    std::vector<Side> groups;       // bracketed groups
+    std::vector<Reading> readings;  // ways to read it as title and artist
+    bool chatter = false;           // reads as chatter whatever it matches
+    bool chatty = false;            // reads as chatter unless a song is found
 };
 
 bool greeting_word(std::string_view w) {
     return in(w, {"hi", "hello", "hey", "dear", "hiya", "howdy", "greetings", "yo", "morning", "evening", "afternoon"});
 }
 bool signoff_word(std::string_view w) {
-    return in(w, {"thanks", "thank", "thx", "ty", "cheers", "regards", "best", "love", "xoxo", "xx", "xxx", "x",
-                  "sincerely", "warmly", "yours", "ciao", "bye", "kind", "many", "lots"});
+    return in(w, {"thanks", "thank", "thx",       "ty",     "cheers", "regards", "best", "love", "xoxo", "xx",
+                  "xxx",    "x",     "sincerely", "warmly", "yours",  "ciao",    "bye",  "kind", "many", "lots"});
 }
 bool negation_word(std::string_view w) {
     return in(w, {"no", "not", "dont", "never", "avoid", "skip", "without", "nothing", "please", "also", "and", "but"});
@@ -701,24 +871,28 @@ bool negation_word(std::string_view w) {
 
 // Words that may stand before a title in a request: "please play ...".
 bool leading_filler(std::string_view w) {
-    static const WordSet kWords = {"play", "please", "pls", "plz", "can", "could", "would", "you", "we", "i", "id", "like", "love",
-                  "to", "hear", "also", "and", "maybe", "then", "next", "sure", "definitely", "must", "have", "song",
-                  "track", "tune", "if", "possible", "request", "requested", "really", "want", "wanna", "oh", "by"};
+    static const WordSet kWords = {"play", "please", "pls",  "plz",  "can",      "could",      "would",     "you",
+                                   "we",   "i",      "id",   "like", "love",     "to",         "hear",      "also",
+                                   "and",  "maybe",  "then", "next", "sure",     "definitely", "must",      "have",
+                                   "song", "track",  "tune", "if",   "possible", "request",    "requested", "really",
+                                   "want", "wanna",  "oh",   "by"};
     return kWords.has(w);
 }
 
 // Words that may follow a title: the client's own remarks.
 bool trailing_remark_start(std::string_view w) {
-    static const WordSet kWords = {"for", "please", "pls", "plz", "during", "when", "while", "its", "thats", "thanks", "thank",
-                  "because", "since", "our", "my", "last", "after", "before", "must", "definitely", "too",
-                  "again", "mums", "dads", "song", "track", "tune", "version", "only", "yes", "ok", "okay"};
+    static const WordSet kWords = {"for",   "please", "pls",   "plz",        "during", "when",  "while", "its",
+                                   "thats", "thanks", "thank", "because",    "since",  "our",   "my",    "last",
+                                   "after", "before", "must",  "definitely", "too",    "again", "mums",  "dads",
+                                   "song",  "track",  "tune",  "version",    "only",   "yes",   "ok",    "okay"};
     return kWords.has(w);
 }
 
 bool version_ask_word(std::string_view w) {
-    static const WordSet kWords = {"remix", "rmx", "mix", "live", "acoustic", "unplugged", "acustico", "vivo", "cover", "karaoke", "instrumental",
-                  "acapella", "acappella", "cappella", "demo", "edit", "extended", "clean", "dirty", "radio", "intro",
-                  "original", "version", "explicit", "mashup", "medley"};
+    static const WordSet kWords = {
+        "remix",   "rmx",          "mix",      "live",      "acoustic", "unplugged", "acustico", "vivo",     "cover",
+        "karaoke", "instrumental", "acapella", "acappella", "cappella", "demo",      "edit",     "extended", "clean",
+        "dirty",   "radio",        "intro",    "original",  "version",  "explicit",  "mashup",   "medley"};
     return kWords.has(w);
 }
 
@@ -742,8 +916,8 @@ std::string strip_list_mark(std::string_view line) {
 
 // Quoted title: “Title” or "Title" with the rest as the artist side.
 bool split_quotes(std::string_view s, std::string& title, std::string& rest) {
-    static const std::array<std::pair<std::string_view, std::string_view>, 4> kQuotes = {{
-        {"\"", "\""}, {"\u201C", "\u201D"}, {"\u00AB", "\u00BB"}, {"\u201E", "\u201C"}}};
+    static const std::array<std::pair<std::string_view, std::string_view>, 4> kQuotes = {
+        {{"\"", "\""}, {"\u201C", "\u201D"}, {"\u00AB", "\u00BB"}, {"\u201E", "\u201C"}}};
     for (const auto& [open, close] : kQuotes) {
         const std::size_t a = s.find(open);
         if (a == std::string_view::npos) continue;
@@ -759,7 +933,8 @@ bool split_quotes(std::string_view s, std::string& title, std::string& rest) {
 // Position and length of " by " (any case) in s, or npos.
 std::pair<std::size_t, std::size_t> find_by(std::string_view s) {
     for (std::size_t i = 0; i + 4 <= s.size(); ++i)
-        if (s[i] == ' ' && (s[i + 1] == 'b' || s[i + 1] == 'B') && (s[i + 2] == 'y' || s[i + 2] == 'Y') && s[i + 3] == ' ')
+        if (s[i] == ' ' && (s[i + 1] == 'b' || s[i + 1] == 'B') && (s[i + 2] == 'y' || s[i + 2] == 'Y') &&
+            s[i + 3] == ' ')
             return {i, 4};
     return {std::string_view::npos, 0};
 }
@@ -788,8 +963,10 @@ Request read_request(std::string_view line_text) {
             const bool negated = std::any_of(label.begin(), label.end(), [](const std::string& w) {
                 return in(w, {"no", "not", "dont", "never", "avoid", "skip", "nothing"});
             });
-            if (negated) r.chatter = true;
-            else label_text = trim(std::string_view(s).substr(0, colon));
+            if (negated)
+                r.chatter = true;
+            else
+                label_text = trim(std::string_view(s).substr(0, colon));
             s = after;
         }
     }
@@ -798,8 +975,10 @@ Request read_request(std::string_view line_text) {
     const bool quoted = split_quotes(s, quoted_title, quoted_rest);
     std::string outside;
     for (const Piece& p : split_brackets(s)) {
-        if (p.group) r.groups.push_back(side_of(p.text));
-        else outside += p.text;
+        if (p.group)
+            r.groups.push_back(side_of(p.text));
+        else
+            outside += p.text;
     }
     r.main = text_of(outside);
     r.readings.push_back({side_of(outside), std::nullopt});
@@ -865,17 +1044,22 @@ Request read_request(std::string_view line_text) {
         const char last = trimmed.empty() ? 0 : trimmed.back();
         const bool punctuated = last == '!' || last == ',' || last == '.';
         if (greeting_word(w.front()) && w.size() <= 3 && (punctuated || w.size() == 1)) r.chatter = true;
-        if (w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening"}) && at == std::string::npos)
+        if (w.front() == "good" && w.size() >= 2 && in(w[1], {"morning", "afternoon", "evening"}) &&
+            at == std::string::npos)
             r.chatter = true;
-        const bool only_signoff = w.size() == 1 && in(w.front(), {"cheers", "thanks", "thx", "regards", "xoxo", "xx", "xxx"});
+        const bool only_signoff =
+            w.size() == 1 && in(w.front(), {"cheers", "thanks", "thx", "regards", "xoxo", "xx", "xxx"});
         if (signoff_word(w.front()) && w.size() <= 4 && (punctuated || only_signoff) && at == std::string::npos)
             r.chatter = true;
         if (w.size() >= 2 && w[0] == "thank" && w[1] == "you" && at == std::string::npos) r.chatter = true;
         if (in(w.front(), {"thanks", "thank", "thx", "cheers", "hi", "hello", "hey", "dear", "regards"}) &&
             (at == std::string::npos || w.size() >= 7))
             r.chatty = true;
-        if (negation_word(w.front()) && std::any_of(w.begin(), w.begin() + std::ptrdiff_t(std::min<std::size_t>(3, w.size())),
-                                                    [](const std::string& x) { return in(x, {"no", "not", "dont", "never", "avoid", "skip"}); }))
+        if (negation_word(w.front()) &&
+            std::any_of(w.begin(), w.begin() + std::ptrdiff_t(std::min<std::size_t>(3, w.size())),
+                        [](const std::string& x) {
+                            return in(x, {"no", "not", "dont", "never", "avoid", "skip"});
+                        }))
             r.chatty = true;
         if (w.size() >= 9) r.chatty = true;
     } else {
@@ -916,7 +1100,8 @@ Ask ask_of(const Words& words) {
         if (const char* l = other_version_label(words, i)) {
             if (a.kind != VersionKind::other) a.label = l;
             a.kind = VersionKind::other;
-        } else if (a.kind == VersionKind::plain && in(words[i], {"extended", "clean", "dirty", "intro", "radio", "explicit"})) {
+        } else if (a.kind == VersionKind::plain &&
+                   in(words[i], {"extended", "clean", "dirty", "intro", "radio", "explicit"})) {
             a.kind = VersionKind::fine;
             a.label = words[i];
         }
@@ -930,8 +1115,9 @@ int version_fit(const Ask& ask, const Version& v, const Words& featured) {
         if (v.kind != VersionKind::other) return 1;
         // The names beside "remix" ("Kygo remix") must be there too.
         Words names;
-        static const WordSet kNoName = {"the", "a", "an", "one", "that", "this", "of", "and", "it", "its", "by", "first",
-                                        "dance", "song", "track", "is", "was", "please", "pls", "plz", "version"};
+        static const WordSet kNoName = {"the",   "a",  "an",  "one",    "that",  "this",  "of",
+                                        "and",   "it", "its", "by",     "first", "dance", "song",
+                                        "track", "is", "was", "please", "pls",   "plz",   "version"};
         for (const std::string& w : ask.words)
             if (!version_ask_word(w) && !trailing_remark_start(w) && !leading_filler(w) && !kNoName.has(w) &&
                 !connector_word(w))
@@ -1046,7 +1232,8 @@ Verdict judge(const Request& req, const Identity& id) {
                     reading.artist && std::all_of(reading.artist->text.words.begin(), reading.artist->text.words.end(),
                                                   [](const std::string& w) {
                                                       return version_ask_word(w) || leading_filler(w) ||
-                                                             trailing_remark_start(w) || in(w, {"the", "slow", "fast", "one", "a"});
+                                                             trailing_remark_start(w) ||
+                                                             in(w, {"the", "slow", "fast", "one", "a"});
                                                   });
                 if (reading.artist && side_names_no_one) {
                     append(ask_words, reading.artist->text.words);
@@ -1090,14 +1277,18 @@ Verdict judge(const Request& req, const Identity& id) {
                     } else if (!reading.artist) {
                         // "(Bruno Mars)": a name in brackets asks for that artist.
                         const Words& gw = g.text.words;
-                        const bool remark = !gw.empty() && (trailing_remark_start(gw.front()) || leading_filler(gw.front()));
+                        const bool remark =
+                            !gw.empty() && (trailing_remark_start(gw.front()) || leading_filler(gw.front()));
                         if (!remark && gw.size() <= 4) artist_asked = true;
                     }
                 }
                 if (around) artist_asked = true;
-                if (artist_found) v.artist = ArtistFit::matches;
-                else if (!artist_asked) v.artist = ArtistFit::not_asked;
-                else v.artist = id.artist.known() ? ArtistFit::differs : ArtistFit::unknown;
+                if (artist_found)
+                    v.artist = ArtistFit::matches;
+                else if (!artist_asked)
+                    v.artist = ArtistFit::not_asked;
+                else
+                    v.artist = id.artist.known() ? ArtistFit::differs : ArtistFit::unknown;
                 if (v.artist == ArtistFit::differs && reading.artist) {
                     const bool file_latin = !has_non_ascii(join_words(id.artist.words.words));
                     const bool asked_latin = !has_non_ascii(join_words(reading.artist->text.words));
@@ -1135,15 +1326,19 @@ bool stat_exists(const std::string& path) {
 
 std::string version_note(const Verdict& v, const Version& fv) {
     switch (v.version) {
-    case 4: return v.ask.label + " as asked";
-    case 3: return "original version";
-    case 2: return fv.label.empty() ? std::string("original version") : fv.label;
-    case 1:
-        return v.ask.kind == VersionKind::fine ? v.ask.label + " not found"
-                                               : "asked for " + v.ask.label + " · " +
-                                                     (fv.kind == VersionKind::other ? fv.label : std::string("original version")) + " found";
-    default:
-        return (fv.label.empty() ? std::string("other version") : fv.label) + " not asked for";
+        case 4:
+            return v.ask.label + " as asked";
+        case 3:
+            return "original version";
+        case 2:
+            return fv.label.empty() ? std::string("original version") : fv.label;
+        case 1:
+            return v.ask.kind == VersionKind::fine
+                       ? v.ask.label + " not found"
+                       : "asked for " + v.ask.label + " · " +
+                             (fv.kind == VersionKind::other ? fv.label : std::string("original version")) + " found";
+        default:
+            return (fv.label.empty() ? std::string("other version") : fv.label) + " not asked for";
     }
 }
 
@@ -1155,55 +1350,55 @@ void judge_candidate(Scored& s, int distinct_artists, bool another_names_all) {
     Confidence c = Confidence::none;
     int score = 50;
     switch (v.artist) {
-    case ArtistFit::matches:
-        if (v.artist_partial && another_names_all) {
-            // Another file names every artist asked for: this one may be
-            // the wrong recording.
-            title_part = "title and artist match · not all the artists asked for";
-            c = Confidence::check;
-            score = 75;
-            break;
-        }
-        title_part = "title and artist match";
-        c = version_ok ? Confidence::sure : Confidence::check;
-        score = version_ok ? 100 : 70;
-        break;
-    case ArtistFit::not_asked:
-        if (!id.artist.known()) {
-            title_part = "title matches · artist unknown";
-            c = Confidence::check;
-            score = v.single_word_title ? 55 : 75;
-        } else if (!version_ok) {
-            title_part = "title matches · by " + id.artist.text;
-            c = Confidence::check;
-            score = 65;
-        } else if (distinct_artists <= 1) {
-            title_part = "title matches · only " + id.artist.text + " has it";
+        case ArtistFit::matches:
+            if (v.artist_partial && another_names_all) {
+                // Another file names every artist asked for: this one may be
+                // the wrong recording.
+                title_part = "title and artist match · not all the artists asked for";
+                c = Confidence::check;
+                score = 75;
+                break;
+            }
+            title_part = "title and artist match";
             c = version_ok ? Confidence::sure : Confidence::check;
             score = version_ok ? 100 : 70;
-        } else {
-            title_part = "title matches · " + std::to_string(distinct_artists) + " artists have it";
-            c = Confidence::check;
-            score = 80;
-        }
-        break;
-    case ArtistFit::differs:
-        title_part = "title matches · artist differs (" + id.artist.text + ")";
-        // Another artist's song of the same name is as often another song
-        // as the one asked for; only a name in another script may be the same.
-        // A cover says it is one of the song asked for.
-        c = v.artist_other_script || id.title.version.label == "cover" || id.title.version.label == "other version"
-                ? Confidence::check
-                : Confidence::none;
-        score = c == Confidence::check ? 60 : 45;
-        break;
-    case ArtistFit::unknown:
-        title_part = "title matches · artist unknown";
-        // A one-word name with nothing else to go by ("Home.mp3") is as
-        // likely a drop or another song as the one asked for.
-        c = v.single_word_title ? Confidence::none : Confidence::check;
-        score = v.single_word_title ? 50 : 70;
-        break;
+            break;
+        case ArtistFit::not_asked:
+            if (!id.artist.known()) {
+                title_part = "title matches · artist unknown";
+                c = Confidence::check;
+                score = v.single_word_title ? 55 : 75;
+            } else if (!version_ok) {
+                title_part = "title matches · by " + id.artist.text;
+                c = Confidence::check;
+                score = 65;
+            } else if (distinct_artists <= 1) {
+                title_part = "title matches · only " + id.artist.text + " has it";
+                c = version_ok ? Confidence::sure : Confidence::check;
+                score = version_ok ? 100 : 70;
+            } else {
+                title_part = "title matches · " + std::to_string(distinct_artists) + " artists have it";
+                c = Confidence::check;
+                score = 80;
+            }
+            break;
+        case ArtistFit::differs:
+            title_part = "title matches · artist differs (" + id.artist.text + ")";
+            // Another artist's song of the same name is as often another song
+            // as the one asked for; only a name in another script may be the same.
+            // A cover says it is one of the song asked for.
+            c = v.artist_other_script || id.title.version.label == "cover" || id.title.version.label == "other version"
+                    ? Confidence::check
+                    : Confidence::none;
+            score = c == Confidence::check ? 60 : 45;
+            break;
+        case ArtistFit::unknown:
+            title_part = "title matches · artist unknown";
+            // A one-word name with nothing else to go by ("Home.mp3") is as
+            // likely a drop or another song as the one asked for.
+            c = v.single_word_title ? Confidence::none : Confidence::check;
+            score = v.single_word_title ? 50 : 70;
+            break;
     }
     if (c == Confidence::sure && v.version == 1) c = Confidence::check;
     if (!version_ok && c == Confidence::sure) c = Confidence::check;
@@ -1224,9 +1419,12 @@ void judge_candidate(Scored& s, int distinct_artists, bool another_names_all) {
 
 const char* confidence_name(Confidence confidence) {
     switch (confidence) {
-    case Confidence::sure: return "sure";
-    case Confidence::check: return "check";
-    case Confidence::none: return "none";
+        case Confidence::sure:
+            return "sure";
+        case Confidence::check:
+            return "check";
+        case Confidence::none:
+            return "none";
     }
     return "none";
 }
@@ -1362,7 +1560,8 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
             for (std::size_t len = 1; len <= kLongestTitle && i + len <= n; ++len) {
                 hits.clear();
                 sources.index.find(hash_words(w, i, len), hits);
-                if (i == 0 && len == n) exact.insert(exact.end(), hits.begin(), hits.end());
+                if (i == 0 && len == n)
+                    exact.insert(exact.end(), hits.begin(), hits.end());
                 else
                     for (const std::uint32_t r : hits) partial.emplace_back(len, r);
             }
@@ -1398,7 +1597,8 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     std::vector<std::uint32_t> both;
     for (const Reading& r : req.readings) {
         std::vector<const Text*> artists;
-        if (r.artist) artists.push_back(&r.artist->text);
+        if (r.artist)
+            artists.push_back(&r.artist->text);
         else
             for (const Side& g : req.groups) artists.push_back(&g.text);
         for (int latin = 0; latin < 3; ++latin) {
@@ -1469,8 +1669,9 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
     auto order = [&scored]() {
         std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) {
             auto key = [](const Scored& s) {
-                return std::array<int, 7>{int(s.confidence), s.score, s.verdict.version, int(s.verdict.artist),
-                                          s.exists ? 1 : 0, s.verdict.identity->artist.from_folder ? 0 : 1,
+                return std::array<int, 7>{int(s.confidence), s.score,
+                                          s.verdict.version, int(s.verdict.artist),
+                                          s.exists ? 1 : 0,  s.verdict.identity->artist.from_folder ? 0 : 1,
                                           s.artist_copies};
             };
             return key(a) > key(b);
@@ -1532,8 +1733,10 @@ CarefulResult careful_match(const CarefulSources& sources, std::string_view requ
                 artist_key(*o.verdict.identity) == artist_key(*top.verdict.identity))
                 ++copies;
         }
-        if (copies == 1) result.reasons += " · 1 more copy";
-        else if (copies > 1) result.reasons += " · " + std::to_string(copies) + " more copies";
+        if (copies == 1)
+            result.reasons += " · 1 more copy";
+        else if (copies > 1)
+            result.reasons += " · " + std::to_string(copies) + " more copies";
         return result;
     }
     // Nothing to choose: the defined ranking's finds stay as alternatives.
@@ -1575,8 +1778,8 @@ bool careful_dnp_blocks(const DnpList& dnp, std::string_view request_line) {
             }
         if (sides.empty()) sides = {&d.readings.front().title};
         // "any Nickelback", "nothing by Nickelback": the name is what counts.
-        static const WordSet kDnpFiller = {"any", "anything", "nothing", "no", "songs", "song", "music", "by",
-                                           "from", "all", "please", "dont", "do", "not", "play", "never"};
+        static const WordSet kDnpFiller = {"any",  "anything", "nothing", "no",   "songs", "song", "music", "by",
+                                           "from", "all",      "please",  "dont", "do",    "not",  "play",  "never"};
         for (int latin = 0; latin < 2; ++latin) {
             const Words& words = latin ? req.all.latin : req.all.words;
             bool all = true;
@@ -1593,7 +1796,7 @@ bool careful_dnp_blocks(const DnpList& dnp, std::string_view request_line) {
 }
 
 std::optional<TracklistEntry> make_careful_intake_entry(std::string_view original_text, const CarefulSources& sources,
-                                                       const DnpList& dnp) {
+                                                        const DnpList& dnp) {
     if (trim_unicode_space(original_text).empty()) return std::nullopt;
     const std::string original(original_text);
     const std::string target_text = strip_numbering_prefix(unicode_lower(original_text));

@@ -6,9 +6,9 @@
 // the reasons in one short line.
 
 #include "base/records.h"
+#include "library/library.h"
 #include "matching/careful_text.h"
 #include "matching/intake.h"
-#include "library/library.h"
 
 #include <cstdint>
 #include <functional>
@@ -108,7 +108,7 @@ bool careful_dnp_blocks(const DnpList& dnp, std::string_view request_line);
 // with "match_confidence" (sure or check) and "match_reasons", or left
 // without a file with its "match_reasons" and candidates.
 std::optional<TracklistEntry> make_careful_intake_entry(std::string_view original_text, const CarefulSources& sources,
-                                                       const DnpList& dnp);
+                                                        const DnpList& dnp);
 
 // Adds to the reasons of every careful entry whose file another entry also
 // has a note that says so (and takes away such a note that no longer holds).

@@ -33,19 +33,25 @@ void restore_final_g(std::string& word) {
 // and "7 Rings"), and the spellings of speech ("Wanna", "Gonna", "U", "Ur")
 // as what they stand for, so both ways of writing a title meet.
 void spoken_forms(std::string& word, Words& out) {
-    static const std::array<std::pair<std::string_view, std::string_view>, 21> kNumbers = {{
-        {"zero", "0"}, {"one", "1"}, {"two", "2"}, {"three", "3"}, {"four", "4"}, {"five", "5"}, {"six", "6"},
-        {"seven", "7"}, {"eight", "8"}, {"nine", "9"}, {"ten", "10"}, {"eleven", "11"}, {"twelve", "12"},
-        {"thirteen", "13"}, {"fourteen", "14"}, {"fifteen", "15"}, {"sixteen", "16"}, {"seventeen", "17"},
-        {"eighteen", "18"}, {"nineteen", "19"}, {"twenty", "20"}}};
+    static const std::array<std::pair<std::string_view, std::string_view>, 21> kNumbers = {
+        {{"zero", "0"},     {"one", "1"},      {"two", "2"},        {"three", "3"},     {"four", "4"},
+         {"five", "5"},     {"six", "6"},      {"seven", "7"},      {"eight", "8"},     {"nine", "9"},
+         {"ten", "10"},     {"eleven", "11"},  {"twelve", "12"},    {"thirteen", "13"}, {"fourteen", "14"},
+         {"fifteen", "15"}, {"sixteen", "16"}, {"seventeen", "17"}, {"eighteen", "18"}, {"nineteen", "19"},
+         {"twenty", "20"}}};
     for (const auto& [name, digits] : kNumbers)
         if (word == name) {
             out.emplace_back(digits);
             return;
         }
-    static const std::array<std::pair<std::string_view, std::string_view>, 8> kSpoken = {{
-        {"wanna", "want to"}, {"gonna", "going to"}, {"gotta", "got to"}, {"u", "you"}, {"ur", "your"},
-        {"luv", "love"}, {"tha", "the"}, {"ya", "you"}}};
+    static const std::array<std::pair<std::string_view, std::string_view>, 8> kSpoken = {{{"wanna", "want to"},
+                                                                                          {"gonna", "going to"},
+                                                                                          {"gotta", "got to"},
+                                                                                          {"u", "you"},
+                                                                                          {"ur", "your"},
+                                                                                          {"luv", "love"},
+                                                                                          {"tha", "the"},
+                                                                                          {"ya", "you"}}};
     for (const auto& [spoken, plain] : kSpoken)
         if (word == spoken) {
             const std::size_t space = plain.find(' ');
@@ -74,8 +80,8 @@ Words tokenize(const std::u32string& s) {
             while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
             const std::string_view rest = std::string_view(word).substr(digits);
             if (digits > 0 && rest.size() >= 2 &&
-                std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
-                rest != "bpm" && rest != "th" && rest != "st" && rest != "nd" && rest != "rd" && rest != "s") {
+                std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }) && rest != "bpm" &&
+                rest != "th" && rest != "st" && rest != "nd" && rest != "rd" && rest != "s") {
                 words.push_back(word.substr(0, digits));
                 word.erase(0, digits);
             }
@@ -106,8 +112,8 @@ Words tokenize(const std::u32string& s) {
             ++word_chars;
             continue;
         }
-        if ((c == U'.' || c == U'-') && (word_chars == 1 || initials) && i + 1 < s.size() &&
-            is_word_char(s[i + 1]) && (i + 2 >= s.size() || !is_word_char(s[i + 2]))) {
+        if ((c == U'.' || c == U'-') && (word_chars == 1 || initials) && i + 1 < s.size() && is_word_char(s[i + 1]) &&
+            (i + 2 >= s.size() || !is_word_char(s[i + 2]))) {
             // "Y.M.C.A.", "L-O-V-E": single letters glued by dots or hyphens.
             initials = true;
             continue;
@@ -160,7 +166,8 @@ icu::Transliterator* to_latin() {
     thread_local std::unique_ptr<icu::Transliterator> instance = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Russian-Latin/BGN; Greek-Latin/UNGEGN; Any-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+            icu::UnicodeString::fromUTF8("Russian-Latin/BGN; Greek-Latin/UNGEGN; Any-Latin; Latin-ASCII"),
+            UTRANS_FORWARD, status));
         if (U_FAILURE(status)) t.reset();
         return t;
     }();

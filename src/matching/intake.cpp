@@ -38,8 +38,8 @@ std::vector<std::string> two_sided_keys(std::string_view text) {
             cut = i, cut_length = 1;
         } else if (c == u'\u2013' || c == u'\u2014') {
             cut = i, cut_length = 1;
-        } else if ((c == u'b' || c == u'B') && i + 1 < s.size() &&
-                   (s[i + 1] == u'y' || s[i + 1] == u'Y') && is_space_at(s, i - 1) && is_space_at(s, i + 2)) {
+        } else if ((c == u'b' || c == u'B') && i + 1 < s.size() && (s[i + 1] == u'y' || s[i + 1] == u'Y') &&
+                   is_space_at(s, i - 1) && is_space_at(s, i + 2)) {
             cut = i, cut_length = 2;
         }
     }

@@ -67,7 +67,8 @@ void rank_overlap(const LibraryIndex& index, const std::vector<std::string>& tar
                 for (std::uint64_t bits = blocks[w]; bits; bits &= bits - 1) {
                     const std::size_t b = (w << 6) + std::size_t(std::countr_zero(bits));
                     const std::size_t from = b << kBlockShift;
-                    std::memset(counts + from, 0, std::min(std::size_t(1) << kBlockShift, records - from) * sizeof(Count));
+                    std::memset(counts + from, 0,
+                                std::min(std::size_t(1) << kBlockShift, records - from) * sizeof(Count));
                 }
         }
     } clear{counts, records, blocks};

@@ -35,8 +35,10 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
     for (; !done && k < inside.size(); ++k) offer_full(inside[k]);
     if (done || target.words.empty()) return picker.take();
 
-    if (target.words.size() < 256) rank_overlap<std::uint8_t>(index, target.words, full, picker);
-    else rank_overlap<std::uint32_t>(index, target.words, full, picker);
+    if (target.words.size() < 256)
+        rank_overlap<std::uint8_t>(index, target.words, full, picker);
+    else
+        rank_overlap<std::uint32_t>(index, target.words, full, picker);
     return picker.take();
 }
 
@@ -46,8 +48,7 @@ std::vector<std::uint32_t> detail::records_inside(const Library& database, std::
     return out;
 }
 
-std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database,
-                                          std::string_view original_text) {
+std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database, std::string_view original_text) {
     const Target target = target_of(original_text);
     if (target.key.size() < kMinKeyLength) return {};
     std::vector<Candidate> scored;
@@ -65,9 +66,8 @@ std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& datab
         }
         if (score >= kMinScore) scored.push_back(Candidate{track, score});
     }
-    std::stable_sort(scored.begin(), scored.end(), [](const Candidate& a, const Candidate& b) {
-        return a.match_score > b.match_score;
-    });
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.match_score > b.match_score; });
     std::vector<Candidate> result;
     std::unordered_set<std::string> paths;
     for (Candidate& c : scored) {

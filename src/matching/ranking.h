@@ -19,8 +19,7 @@ std::vector<Candidate> get_matches(const Library& database, std::string_view ori
 
 // The plain definition: one linear pass with substring tests. Kept as the
 // reference for the differential tests and the benchmarks.
-std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database,
-                                          std::string_view original_text);
+std::vector<Candidate> get_matches_linear(const std::vector<LibraryTrack>& database, std::string_view original_text);
 
 namespace detail {
 // The records whose key (of 2 characters or more) lies inside `key`, a

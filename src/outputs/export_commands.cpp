@@ -3,8 +3,8 @@
 
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
-#include "outputs/core/audio_copy.h"
 #include "base/file_write.h"
+#include "outputs/core/audio_copy.h"
 #include "outputs/core/m3u.h"
 
 #include <QApplication>
@@ -31,8 +31,8 @@ void DJVantorel::push_to_vdj() {
         platform_.dialogs->show_error(tr("Error"), folder_error(folder, *reason));
         return;
     }
-    const QString path = platform_.dialogs->save_file(tr("Save Virtual DJ Playlist"), QString(),
-                                                      QStringLiteral(".m3u"), QString::fromStdString(folder));
+    const QString path = platform_.dialogs->save_file(tr("Save Virtual DJ Playlist"), QString(), QStringLiteral(".m3u"),
+                                                      QString::fromStdString(folder));
     if (path.isEmpty()) return;
 
     // Written beside the old playlist and renamed over it: VirtualDJ never
@@ -47,7 +47,7 @@ void DJVantorel::push_to_vdj() {
         left_out.push_back(without_control_characters(missing_track_label(working_tracklist[i])));
     if (!left_out.empty()) {
         message += tr("\n\nLeft out, because the file's path holds a line break, which a playlist "
-                                  "cannot hold:\n%1")
+                      "cannot hold:\n%1")
                        .arg(QString::fromStdString(missing_tracks_text(left_out)));
     }
     platform_.dialogs->show_info(tr("Success"), message);
@@ -60,10 +60,9 @@ void DJVantorel::export_audio_files_for_drive() {
         return;
     }
     if (plan.copies.empty()) {
-        platform_.dialogs->show_error(
-            tr("File Error"),
-            tr("None of the matched audio files could be found on your hard drive!\n\n"
-                           "Are you sure your external drive is plugged in? The paths might be broken."));
+        platform_.dialogs->show_error(tr("File Error"),
+                                      tr("None of the matched audio files could be found on your hard drive!\n\n"
+                                         "Are you sure your external drive is plugged in? The paths might be broken."));
         return;
     }
     if (!plan.missing.empty()) {
@@ -77,7 +76,7 @@ void DJVantorel::export_audio_files_for_drive() {
         platform_.dialogs->show_warning(
             tr("Not Audio Files"),
             tr("Warning: %1 linked files are not audio files (.mp3, .m4a, .wav, .aiff, .aif, .flac, .ogg, "
-                           ".opus, .wma, .aac) and will be skipped.\n\n%2")
+               ".opus, .wma, .aac) and will be skipped.\n\n%2")
                 .arg(plan.not_audio.size())
                 .arg(QString::fromStdString(missing_tracks_text(plan.not_audio_tracks))));
     }
@@ -85,7 +84,7 @@ void DJVantorel::export_audio_files_for_drive() {
     const std::optional<QString> gig_name = platform_.dialogs->ask_string(
         tr("Export Audio"),
         tr("What is the name of this Event/Gig?\n\n"
-                       "(We will create a folder on your Desktop with this name and copy all the audio files into it)"));
+           "(We will create a folder on your Desktop with this name and copy all the audio files into it)"));
     if (!gig_name || gig_name->isEmpty()) return;
 
     const std::string safe_folder = safe_gig_folder(gig_name->toStdString());
@@ -110,8 +109,7 @@ void DJVantorel::export_audio_files_for_drive() {
         BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
             // Short enough to show whole beside "Cancel" on a laptop screen.
-            const QString text = stop ? tr("Stopping: %1 of %2 copied...")
-                                      : tr("Copying %1 of %2 files...");
+            const QString text = stop ? tr("Stopping: %1 of %2 copied...") : tr("Copying %1 of %2 files...");
             lbl_db_status->setText(text.arg(done.load()).arg(total));
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
@@ -143,7 +141,7 @@ void DJVantorel::export_audio_files_for_drive() {
         platform_.dialogs->show_info(
             tr("Copy Cancelled"),
             tr("Copying was cancelled: %1 of %2 audio files were copied.\n\nThey are in a folder on your "
-                           "Desktop named:\n'%3'\n\n(Only copies were made, your original files are untouched.)")
+               "Desktop named:\n'%3'\n\n(Only copies were made, your original files are untouched.)")
                 .arg(result.copied)
                 .arg(total)
                 .arg(folder_name));
@@ -154,7 +152,7 @@ void DJVantorel::export_audio_files_for_drive() {
         platform_.dialogs->show_error(
             tr("Copy Error"),
             tr("An error occurred while copying files:\n%1\n\n%2 of %3 audio files were copied before "
-                           "it, into the folder on your Desktop named:\n'%4'")
+               "it, into the folder on your Desktop named:\n'%4'")
                 .arg(QString::fromStdString(*result.error))
                 .arg(result.copied)
                 .arg(total)
@@ -164,8 +162,8 @@ void DJVantorel::export_audio_files_for_drive() {
     platform_.dialogs->show_info(
         tr("Success!"),
         tr("Successfully copied %1 audio files!\n\nThey are safely stored in a folder on your Desktop named:\n"
-                       "'%2'\n\n(A COPY was made, your original files are completely safe. You can delete this folder "
-                       "from your desktop after uploading).")
+           "'%2'\n\n(A COPY was made, your original files are completely safe. You can delete this folder "
+           "from your desktop after uploading).")
             .arg(result.copied)
             .arg(folder_name));
 }

@@ -20,9 +20,8 @@ void DJVantorel::save_gig() {
     // Replaced whole or not at all: a failed write keeps the old archive.
     if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(working_tracklist))) {
         // The DJ must not leave believing the gig is kept.
-        platform_.dialogs->show_error(tr("Error"),
-                                      tr("The gig archive could not be saved:\n%1")
-                                          .arg(QString::fromStdString(*error)));
+        platform_.dialogs->show_error(
+            tr("Error"), tr("The gig archive could not be saved:\n%1").arg(QString::fromStdString(*error)));
     }
 }
 
@@ -31,15 +30,14 @@ void DJVantorel::load_gig() {
     if (path.isEmpty()) return;
     const auto refuse = [&](const QString& why) {
         platform_.dialogs->show_error(
-            tr("Error"),
-            tr("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
-                .arg(QDir::toNativeSeparators(path), why));
+            tr("Error"), tr("The gig archive could not be loaded:\n%1\n\n%2\n\nYour tracklist has not been changed.")
+                             .arg(QDir::toNativeSeparators(path), why));
     };
     std::string bytes;
     bool wrong_kind = false;
     if (auto error = read_regular_file(path.toStdString(), bytes, &wrong_kind)) {
         return refuse(wrong_kind ? tr("This is not a regular file (it may be a named pipe or a device). "
-                                                  "Pick a file saved on a disk.")
+                                      "Pick a file saved on a disk.")
                                  : QString::fromStdString(*error));
     }
     GigArchiveRead read = parse_gig_archive(bytes);

@@ -1,8 +1,8 @@
 // The tools around the tracklist: auto-link from Downloads, online search,
 // preview, reveal and the setlist for socials.
 
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
+#include "base/settings.h"
 #include "outputs/core/auto_link.h"
 #include "outputs/core/online_search.h"
 #include "outputs/core/setlist.h"
@@ -27,8 +27,8 @@ constexpr bool kNamesIgnoreCase = false;
 void DJVantorel::scan_recent_downloads() {
     const QString downloads = platform_.environment->downloads_dir();
     if (!QFileInfo::exists(downloads)) return;
-    const auto recent = list_recent_downloads(downloads.toStdString(), platform_.environment->now_epoch_seconds(),
-                                              kNamesIgnoreCase);
+    const auto recent =
+        list_recent_downloads(downloads.toStdString(), platform_.environment->now_epoch_seconds(), kNamesIgnoreCase);
     // A download that vanished while it was looked at ends the scan; nothing
     // has been linked by then.
     if (!recent) return;
@@ -39,20 +39,17 @@ void DJVantorel::scan_recent_downloads() {
     const std::size_t linked = auto_link_downloads(working_tracklist, *recent);
     if (linked > 0) {
         redraw_treeview();
-        platform_.dialogs->show_info(tr("Success!"),
-                                     tr("Successfully auto-linked %1 downloaded tracks!").arg(linked));
+        platform_.dialogs->show_info(tr("Success!"), tr("Successfully auto-linked %1 downloaded tracks!").arg(linked));
     } else {
-        platform_.dialogs->show_info(tr("No Matches"),
-                                     tr("Scanned recent downloads, but couldn't find matches."));
+        platform_.dialogs->show_info(tr("No Matches"), tr("Scanned recent downloads, but couldn't find matches."));
     }
 }
 
 void DJVantorel::search_custom_source() {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) {
-        platform_.dialogs->show_warning(
-            tr("Selection Required"),
-            tr("Please select a track from the center list first before clicking Search!"));
+        platform_.dialogs->show_warning(tr("Selection Required"),
+                                        tr("Please select a track from the center list first before clicking Search!"));
         return;
     }
     const QString shown = tree_model->row_at(rows.front()).values[tree_column::request];
@@ -74,14 +71,14 @@ void DJVantorel::search_custom_source() {
     // ("bpmsupreme.com/search"); it is not handed to the desktop, which
     // would take it for a file or do nothing.
     const bool has_query = template_has_query(url_template);
-    const QString address = QString::fromStdString(has_query ? search_address(url_template, clean_req.toStdString())
-                                                             : url_template);
+    const QString address =
+        QString::fromStdString(has_query ? search_address(url_template, clean_req.toStdString()) : url_template);
     if (!is_web_address(url_template)) {
         platform_.dialogs->show_warning(
             tr("Source Not Opened"),
             tr("The search URL of %1 is not a web address:\n%2\n\nIt must start with http:// or "
-                           "https://. Change it with \"⚙️ Edit Online Sources\".\n\n'%3' has been COPIED to your "
-                           "clipboard.")
+               "https://. Change it with \"⚙️ Edit Online Sources\".\n\n'%3' has been COPIED to your "
+               "clipboard.")
                 .arg(source_name, QString::fromStdString(url_template), clean_req));
         return;
     }
@@ -89,7 +86,7 @@ void DJVantorel::search_custom_source() {
         platform_.dialogs->show_warning(
             tr("Source Not Opened"),
             tr("Your web browser could not be started for %1:\n%2\n\n'%3' has been COPIED to your "
-                           "clipboard.")
+               "clipboard.")
                 .arg(source_name, address, clean_req));
         return;
     }
@@ -99,10 +96,9 @@ void DJVantorel::search_custom_source() {
 #else
     const QString paste_chord = tr("Ctrl + V");
 #endif
-    platform_.dialogs->show_info(tr("Source Opened"),
-                                 tr("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
-                                                "Just click their search bar and Paste (%3).")
-                                     .arg(source_name, clean_req, paste_chord));
+    platform_.dialogs->show_info(tr("Source Opened"), tr("Opened %1.\n\n'%2' has been COPIED to your clipboard!\n\n"
+                                                         "Just click their search bar and Paste (%3).")
+                                                          .arg(source_name, clean_req, paste_chord));
 }
 
 namespace {
@@ -149,8 +145,7 @@ void DJVantorel::copy_all_tracks_to_clipboard() {
     platform_.clipboard->set_text(QString::fromStdString(text));
     process_pending_events();
     platform_.dialogs->show_info(
-        tr("Copied!"),
-        tr("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
+        tr("Copied!"), tr("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
 }
 
 }  // namespace djv

@@ -28,8 +28,6 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Environment> make_qt_environment() {
-    return std::make_unique<QtEnvironment>();
-}
+std::unique_ptr<Environment> make_qt_environment() { return std::make_unique<QtEnvironment>(); }
 
 }  // namespace djv

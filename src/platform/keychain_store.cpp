@@ -1,7 +1,7 @@
 #include "platform/platform.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
+#include <QEventLoop>
 
 namespace djv {
 

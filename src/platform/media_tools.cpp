@@ -16,7 +16,8 @@ struct Player {
 // Each plays one file without a window and ends when it is done or
 // terminated.
 const Player kLinuxPlayers[] = {
-    {"ffplay", {QStringLiteral("-nodisp"), QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("quiet")}},
+    {"ffplay",
+     {QStringLiteral("-nodisp"), QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("quiet")}},
     {"mpv", {QStringLiteral("--no-video")}},
     {"gst-play-1.0", {}},
 };
@@ -49,9 +50,10 @@ public:
             result.error = QStringLiteral("%1 could not be started.").arg(name);
             return result;
         }
-        result.error = QStringLiteral("No audio player is installed. Looked for: %1.\n"
-                                      "Install one of them (for example the package ffmpeg, mpv or "
-                                      "gstreamer1.0-tools) to preview tracks.")
+        result.error = QStringLiteral(
+                           "No audio player is installed. Looked for: %1.\n"
+                           "Install one of them (for example the package ffmpeg, mpv or "
+                           "gstreamer1.0-tools) to preview tracks.")
                            .arg(looked_for.join(QStringLiteral(", ")));
 #endif
         return result;
@@ -60,8 +62,9 @@ public:
     bool reveal(const QString& path) override {
         const QString file = absolute(path);
 #if defined(Q_OS_WIN)
-        return processes_->run(QStringLiteral("explorer"),
-                               {QStringLiteral("/select,"), QDir::toNativeSeparators(QDir::cleanPath(file))})
+        return processes_
+            ->run(QStringLiteral("explorer"),
+                  {QStringLiteral("/select,"), QDir::toNativeSeparators(QDir::cleanPath(file))})
             .started;
 #elif defined(Q_OS_MACOS)
         return processes_->run(QStringLiteral("open"), {QStringLiteral("-R"), file}).started;
@@ -93,8 +96,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaTools> make_media_tools() {
-    return std::make_unique<QtMediaTools>();
-}
+std::unique_ptr<MediaTools> make_media_tools() { return std::make_unique<QtMediaTools>(); }
 
 }  // namespace djv

@@ -29,15 +29,13 @@ public:
     virtual bool ask_yes_no(const QString& title, const QString& message) = 0;
     // One-line input; nullopt when cancelled. `masked` hides what is typed.
     // `over` is the window it is modal to, the main window when null.
-    virtual std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                              bool masked = false, QWidget* over = nullptr) = 0;
+    virtual std::optional<QString> ask_string(const QString& title, const QString& prompt, bool masked = false,
+                                              QWidget* over = nullptr) = 0;
     // File filters in Qt's form, e.g. "JSON (*.json)". Empty string: cancelled.
     // An empty `initial_dir` leaves the starting folder to the toolkit.
-    virtual QString open_file(const QString& title, const QString& filter,
-                              const QString& initial_dir = QString()) = 0;
+    virtual QString open_file(const QString& title, const QString& filter, const QString& initial_dir = QString()) = 0;
     // `default_suffix` ("m3u" or ".m3u") is added when the chosen name has none.
-    virtual QString save_file(const QString& title, const QString& filter,
-                              const QString& default_suffix,
+    virtual QString save_file(const QString& title, const QString& filter, const QString& default_suffix,
                               const QString& initial_dir = QString()) = 0;
     virtual QString choose_folder(const QString& title, const QString& initial_dir = QString()) = 0;
 };
@@ -53,12 +51,12 @@ QString apply_default_suffix(const QString& file_name, const QString& default_su
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 struct HttpResponse {
-    bool ok = false;          // transfer finished and status is 2xx
-    int status = 0;           // HTTP status, 0 when no response arrived
-    QString reason;           // reason phrase, or the transport error text
+    bool ok = false;  // transfer finished and status is 2xx
+    int status = 0;   // HTTP status, 0 when no response arrived
+    QString reason;   // reason phrase, or the transport error text
     QByteArray body;
-    QString final_url;        // after redirects
-    HttpHeaders headers;      // of the answer, as they came
+    QString final_url;    // after redirects
+    HttpHeaders headers;  // of the answer, as they came
 
     // The first header of that name (compared without case), empty when none.
     QByteArray header(const char* name) const {
@@ -89,15 +87,14 @@ public:
     // timeout_ms: 0 means none; otherwise the limit on connecting and on
     // each wait for data.
     virtual HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) = 0;
-    virtual HttpResponse post(const QString& url, const HttpHeaders& headers,
-                              const QByteArray& body, int timeout_ms) = 0;
+    virtual HttpResponse post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
+                              int timeout_ms) = 0;
     void set_limits(const HttpLimits& limits) { limits_ = limits; }
     const HttpLimits& limits() const { return limits_; }
 
 protected:
     HttpLimits limits_;
 };
-
 
 // A child process started without waiting (the audio preview).
 class RunningProcess {

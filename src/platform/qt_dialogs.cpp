@@ -35,25 +35,22 @@ public:
         QMessageBox::critical(parent_, title, message);
     }
     bool ask_yes_no(const QString& title, const QString& message) override {
-        return QMessageBox::question(parent_, title, message,
-                                     QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) == QMessageBox::Yes;
+        return QMessageBox::question(parent_, title, message, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+               QMessageBox::Yes;
     }
-    std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                      bool masked, QWidget* over) override {
+    std::optional<QString> ask_string(const QString& title, const QString& prompt, bool masked,
+                                      QWidget* over) override {
         bool ok = false;
-        const QString text = QInputDialog::getText(
-            over ? over : parent_.data(), title, prompt, masked ? QLineEdit::Password : QLineEdit::Normal,
-            QString(), &ok);
+        const QString text = QInputDialog::getText(over ? over : parent_.data(), title, prompt,
+                                                   masked ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
         if (!ok) return std::nullopt;
         return text;
     }
-    QString open_file(const QString& title, const QString& filter,
-                      const QString& initial_dir) override {
+    QString open_file(const QString& title, const QString& filter, const QString& initial_dir) override {
         return QFileDialog::getOpenFileName(parent_, title, initial_dir, filter);
     }
-    QString save_file(const QString& title, const QString& filter,
-                      const QString& default_suffix, const QString& initial_dir) override {
+    QString save_file(const QString& title, const QString& filter, const QString& default_suffix,
+                      const QString& initial_dir) override {
         // The dialog itself adds the suffix, so that its "replace the existing
         // file?" question is asked about the name that will really be written.
         QFileDialog dialog(parent_, title, initial_dir, filter);
@@ -78,8 +75,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent) {
-    return std::make_unique<QtDialogs>(parent);
-}
+std::unique_ptr<Dialogs> make_qt_dialogs(QWidget* parent) { return std::make_unique<QtDialogs>(parent); }
 
 }  // namespace djv

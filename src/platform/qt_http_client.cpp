@@ -18,17 +18,15 @@ namespace {
 
 const QByteArray kDefaultUserAgent = QByteArrayLiteral("DJVantorel/0.1");
 
-bool is_header(const QByteArray& name, const char* wanted) {
-    return name.compare(wanted, Qt::CaseInsensitive) == 0;
-}
+bool is_header(const QByteArray& name, const char* wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; }
 
 // Errors that Qt derives from an HTTP status (4xx, 5xx); every other error
 // means no usable answer arrived.
 bool is_status_error(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProtocolInvalidOperationError;
+    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError) ||
+           (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
 // While a request is out: clicks and keys are dropped, so that no command
@@ -61,15 +59,13 @@ public:
     HttpResponse get(const QString& url, const HttpHeaders& headers, int timeout_ms) override {
         return send(url, headers, nullptr, timeout_ms);
     }
-    HttpResponse post(const QString& url, const HttpHeaders& headers, const QByteArray& body,
-                      int timeout_ms) override {
+    HttpResponse post(const QString& url, const HttpHeaders& headers, const QByteArray& body, int timeout_ms) override {
         return send(url, headers, &body, timeout_ms);
     }
 
 private:
     // A POST when `body` is given, else a GET.
-    HttpResponse send(const QString& url, const HttpHeaders& headers, const QByteArray* body,
-                      int timeout_ms) {
+    HttpResponse send(const QString& url, const HttpHeaders& headers, const QByteArray* body, int timeout_ms) {
         HttpResponse response;
         const QUrl target(url);
         const QString scheme = target.scheme().toLower();
@@ -82,8 +78,7 @@ private:
         }
 
         QNetworkRequest request(target);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         if (timeout_ms > 0) request.setTransferTimeout(timeout_ms);
         bool has_user_agent = false;
         for (const auto& [name, value] : headers) {
@@ -142,8 +137,10 @@ private:
         if (cut != Cut::none) {
             response.status = 0;
             response.reason = cut == Cut::too_large
-                                  ? QStringLiteral("The answer is larger than %1 and was not read").arg(QString::fromStdString(size_limit_text(std::size_t(max_bytes))))
-                                  : QStringLiteral("The server took longer than %1 to answer").arg(duration_text(limits_.deadline_ms));
+                                  ? QStringLiteral("The answer is larger than %1 and was not read")
+                                        .arg(QString::fromStdString(size_limit_text(std::size_t(max_bytes))))
+                                  : QStringLiteral("The server took longer than %1 to answer")
+                                        .arg(duration_text(limits_.deadline_ms));
             response.body.clear();
         } else if (error != QNetworkReply::NoError && !(status.isValid() && is_status_error(error))) {
             response.status = 0;
@@ -155,10 +152,9 @@ private:
             response.body.clear();
         } else {
             response.status = status.isValid() ? status.toInt() : 0;
-            response.reason = QString::fromUtf8(
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-            response.ok = error == QNetworkReply::NoError && response.status >= 200
-                       && response.status < 300;
+            response.reason =
+                QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+            response.ok = error == QNetworkReply::NoError && response.status >= 200 && response.status < 300;
         }
         // Its finished signal has been handled; nothing else holds it.
         delete reply;
@@ -170,8 +166,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpClient> make_qt_http_client() {
-    return std::make_unique<QtHttpClient>();
-}
+std::unique_ptr<HttpClient> make_qt_http_client() { return std::make_unique<QtHttpClient>(); }
 
 }  // namespace djv

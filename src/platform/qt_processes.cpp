@@ -81,8 +81,6 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Processes> make_qt_processes() {
-    return std::make_unique<QtProcesses>();
-}
+std::unique_ptr<Processes> make_qt_processes() { return std::make_unique<QtProcesses>(); }
 
 }  // namespace djv

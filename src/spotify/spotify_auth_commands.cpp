@@ -2,9 +2,9 @@
 // application token that reads playlists, and the DJ's sign-in that makes
 // them.
 
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
 #include "base/search_key.h"
+#include "base/settings.h"
 #include "spotify/core/spotify_api.h"
 #include "spotify/spotify_requests.h"
 
@@ -17,25 +17,24 @@ bool DJVantorel::ensure_spotify_credentials() {
         !trim_unicode_space(settings_text(settings, kSpotifyClientSecret)).empty())
         return true;
 
-    const QString setup = tr(
-                              "SPOTIFY API SETUP REQUIRED\n\n"
-                              "Spotify recently completely blocked anonymous public playlist reading. You must now use "
-                              "your own free Developer API keys to import tracks.\n\n"
-                              "1. Go to: %1/dashboard\n"
-                              "2. Log in & click 'Create App'\n"
-                              "3. Set App Name to 'DJ App'\n"
-                              "4. Set Redirect URI to EXACTLY: %2\n"
-                              "5. Copy your Client ID and Client Secret from the dashboard.\n\n"
-                              "Are you ready to paste your Client ID and Secret?")
-                              .arg(QString::fromStdString(endpoints.spotify_developer_site),
-                                   QString::fromLatin1(kSpotifyRedirectUri));
+    const QString setup =
+        tr("SPOTIFY API SETUP REQUIRED\n\n"
+           "Spotify recently completely blocked anonymous public playlist reading. You must now use "
+           "your own free Developer API keys to import tracks.\n\n"
+           "1. Go to: %1/dashboard\n"
+           "2. Log in & click 'Create App'\n"
+           "3. Set App Name to 'DJ App'\n"
+           "4. Set Redirect URI to EXACTLY: %2\n"
+           "5. Copy your Client ID and Client Secret from the dashboard.\n\n"
+           "Are you ready to paste your Client ID and Secret?")
+            .arg(QString::fromStdString(endpoints.spotify_developer_site), QString::fromLatin1(kSpotifyRedirectUri));
     if (!platform_.dialogs->ask_yes_no(tr("Spotify Integration"), setup)) return false;
 
     const std::optional<QString> client_id =
         platform_.dialogs->ask_string(tr("Spotify Setup"), tr("Paste your Client ID:"));
     if (!client_id || client_id->isEmpty()) return false;
-    const std::optional<QString> client_secret = platform_.dialogs->ask_string(
-        tr("Spotify Setup"), tr("Paste your Client Secret:"), /*masked=*/true);
+    const std::optional<QString> client_secret =
+        platform_.dialogs->ask_string(tr("Spotify Setup"), tr("Paste your Client Secret:"), /*masked=*/true);
     if (!client_secret || client_secret->isEmpty()) return false;
 
     settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
@@ -71,8 +70,7 @@ std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(Spot
     return token;
 }
 
-std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id,
-                                                         const std::string& client_secret,
+std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id, const std::string& client_secret,
                                                          SpotifyTokenFailure* failure) {
     SpotifyTokenFailure ignored;
     SpotifyTokenFailure& why = failure ? *failure : ignored;
@@ -87,10 +85,9 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     const auto unreachable = [this, &why](const SpotifyTokenFailure& failed) -> std::optional<std::string> {
         why = failed;
         platform_.dialogs->show_error(
-            tr("Error"),
-            tr("Could not reach Spotify to sign in.\n\nError: %1\n\nYour Client ID and Secret are kept: "
-                           "check the internet connection and try again.")
-                .arg(QString::fromStdString(failed.reason)));
+            tr("Error"), tr("Could not reach Spotify to sign in.\n\nError: %1\n\nYour Client ID and Secret are kept: "
+                            "check the internet connection and try again.")
+                             .arg(QString::fromStdString(failed.reason)));
         return std::nullopt;
     };
 
@@ -101,23 +98,22 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
         bool stop = false;
         std::optional<std::string> token;
         SpotifyTokenFailure refresh_failure;
-        if (!while_busy([&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop, &refresh_failure); },
-                        [&stop]() { stop = true; }))
+        if (!while_busy(
+                [&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop, &refresh_failure); },
+                [&stop]() { stop = true; }))
             return std::nullopt;
         if (token) return token;
         if (refresh_failure.kind == SpotifyTokenFailure::unreachable) return unreachable(refresh_failure);
     }
 
-    platform_.desktop->open_url(
-        QString::fromStdString(spotify_authorize_url(endpoints.spotify_accounts, client_id)));
+    platform_.desktop->open_url(QString::fromStdString(spotify_authorize_url(endpoints.spotify_accounts, client_id)));
     const std::optional<QString> pasted = platform_.dialogs->ask_string(
-        tr("Spotify Login"),
-        tr("1. Spotify just opened in your browser. Click 'Agree'.\n"
-                       "2. Spotify then sends your browser to an empty page at %1 on this computer "
-                       "(the browser may say that it cannot connect: that is expected).\n"
-                       "3. COPY the entire address bar (it contains your code).\n"
-                       "4. PASTE it exactly here:")
-            .arg(QString::fromLatin1(kSpotifyRedirectUri)));
+        tr("Spotify Login"), tr("1. Spotify just opened in your browser. Click 'Agree'.\n"
+                                "2. Spotify then sends your browser to an empty page at %1 on this computer "
+                                "(the browser may say that it cannot connect: that is expected).\n"
+                                "3. COPY the entire address bar (it contains your code).\n"
+                                "4. PASTE it exactly here:")
+                                 .arg(QString::fromLatin1(kSpotifyRedirectUri)));
     // No consent: a wrong client id or redirect address shows its error on
     // Spotify's consent page only, so this counts as a refusal of the id.
     if (!pasted || pasted->isEmpty()) {
@@ -127,8 +123,7 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
 
     const auto refused = [this]() -> std::optional<std::string> {
         platform_.dialogs->show_error(
-            tr("Error"),
-            tr("Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI."));
+            tr("Error"), tr("Could not authorize Spotify. Double check your Client ID, Secret, and Redirect URI."));
         return std::nullopt;
     };
     const std::optional<std::string> code = code_from_pasted_address(pasted->toStdString());
@@ -143,7 +138,8 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
         [&]() {
             answer = request_spotify_token(
                 *this, client_id, client_secret,
-                form_encode({{"grant_type", "authorization_code"}, {"code", *code}, {"redirect_uri", kSpotifyRedirectUri}}),
+                form_encode(
+                    {{"grant_type", "authorization_code"}, {"code", *code}, {"redirect_uri", kSpotifyRedirectUri}}),
                 stop);
         },
         [&stop]() { stop = true; });

@@ -2,8 +2,8 @@
 // new playlist in the DJ's own Spotify account.
 
 #include "app/command_feedback.h"
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
+#include "base/settings.h"
 #include "importers/core/http_failure.h"
 #include "spotify/core/spotify_api.h"
 #include "spotify/spotify_requests.h"
@@ -36,7 +36,7 @@ const char* const kForbiddenPlaylistHelp = QT_TRANSLATE_NOOP(
 struct PlaylistRead {
     std::size_t imported = 0;
     bool done = false;
-    HttpResponse refused;   // the page request that failed, when one did
+    HttpResponse refused;    // the page request that failed, when one did
     std::string unreadable;  // why a page could not be read
 };
 
@@ -65,7 +65,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
             platform_.dialogs->show_error(
                 tr("Spotify API Error"),
                 tr("Could not reach Spotify.\n\nError: %1\n\nYour Client ID and Secret are kept: check "
-                               "the internet connection and try again.")
+                   "the internet connection and try again.")
                     .arg(QString::fromStdString(token_failed.reason)));
         } else if (token_failed.kind == SpotifyTokenFailure::refused) {
             platform_.dialogs->show_error(
@@ -75,8 +75,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
         } else {
             platform_.dialogs->show_error(
                 tr("Spotify API Error"),
-                tr("Spotify gave no access token.\n\nError: %1")
-                    .arg(QString::fromStdString(token_failed.reason)));
+                tr("Spotify gave no access token.\n\nError: %1").arg(QString::fromStdString(token_failed.reason)));
         }
         set_status(tr("Spotify Auth Failed"), QString::fromLatin1(kStatusFailure));
         return false;
@@ -99,9 +98,9 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                     // DJ owns or collaborates on. Only a stored sign-in: an
                     // import never opens the browser.
                     tried_own_sign_in = true;
-                    if (const std::optional<std::string> own = refreshed_spotify_token(
-                            *this, settings_text(settings, kSpotifyClientId), settings_text(settings, kSpotifyClientSecret),
-                            stop)) {
+                    if (const std::optional<std::string> own =
+                            refreshed_spotify_token(*this, settings_text(settings, kSpotifyClientId),
+                                                    settings_text(settings, kSpotifyClientSecret), stop)) {
                         token = *own;
                         continue;
                     }
@@ -153,8 +152,8 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
             platform_.dialogs->show_error(tr("Spotify Error"), message);
         } else {
             const std::string why = read.unreadable.empty() ? spotify_failure(refused) : read.unreadable;
-            platform_.dialogs->show_error(tr("Spotify Rip Error"),
-                                          tr("Could not extract tracks.\n\nError: %1").arg(QString::fromStdString(why)));
+            platform_.dialogs->show_error(
+                tr("Spotify Rip Error"), tr("Could not extract tracks.\n\nError: %1").arg(QString::fromStdString(why)));
         }
         set_status(tr("Spotify Rip Failed"), QString::fromLatin1(kStatusFailure));
         return false;
@@ -166,8 +165,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                                      tr("Successfully extracted %1 tracks via Official API!").arg(read.imported));
         set_status(tr("Loaded %1 Spotify Tracks").arg(read.imported), QString::fromLatin1(kStatusSuccess));
     } else {
-        platform_.dialogs->show_warning(tr("Spotify"),
-                                        tr("Playlist was found, but it appears to be empty."));
+        platform_.dialogs->show_warning(tr("Spotify"), tr("Playlist was found, but it appears to be empty."));
     }
     return true;
 }
@@ -189,8 +187,8 @@ void DJVantorel::export_direct_spotify() {
         platform_.dialogs->show_error(
             tr("Spotify Error"),
             tr("Export failed.\n\nIf you are getting a 401 or 403 Error, your Spotify Developer App is in "
-                           "'Development Mode'. You MUST go to %1, click your app, go to 'User Management', and add your "
-                           "Spotify email address there.\n\nError details: %2")
+               "'Development Mode'. You MUST go to %1, click your app, go to 'User Management', and add your "
+               "Spotify email address there.\n\nError details: %2")
                 .arg(QString::fromStdString(endpoints.spotify_developer_site), QString::fromStdString(why)));
     };
     const std::string& api = endpoints.spotify_api;
@@ -207,8 +205,7 @@ void DJVantorel::export_direct_spotify() {
         if (!text_member(profile.doc, "id")) return failed(tr("The profile answer has no \"id\".").toStdString());
     }
 
-    const std::optional<QString> name =
-        platform_.dialogs->ask_string(tr("Spotify"), tr("Name your playlist:"));
+    const std::optional<QString> name = platform_.dialogs->ask_string(tr("Spotify"), tr("Name your playlist:"));
     if (!name || name->isEmpty()) return;
 
     // Hundreds of searches take minutes: the status label shows how far the
@@ -222,16 +219,18 @@ void DJVantorel::export_direct_spotify() {
         BusyCursor busy;
         went_through = while_busy(
             [&]() {
-                const HttpResponse created =
-                    spotify_api_post_json(*this, api + "/v1/me/playlists", *token, create_playlist_body(name->toStdString()), stop);
+                const HttpResponse created = spotify_api_post_json(*this, api + "/v1/me/playlists", *token,
+                                                                   create_playlist_body(name->toStdString()), stop);
                 if (!created.ok) {
                     failure = spotify_failure(created);
                     return;
                 }
-                JsonAnswer playlist = parse_json_answer(std::string_view(created.body.constData(), created.body.size()));
+                JsonAnswer playlist =
+                    parse_json_answer(std::string_view(created.body.constData(), created.body.size()));
                 const std::optional<std::string> playlist_id = text_member(playlist.doc, "id");
                 if (!playlist.error.empty() || !playlist_id) {
-                    failure = playlist.error.empty() ? tr("The new playlist's answer has no \"id\".").toStdString() : playlist.error;
+                    failure = playlist.error.empty() ? tr("The new playlist's answer has no \"id\".").toStdString()
+                                                     : playlist.error;
                     return;
                 }
 
@@ -243,8 +242,8 @@ void DJVantorel::export_direct_spotify() {
                     if (artist.empty() && title.empty()) continue;
                     set_status(tr("Exporting to Spotify: entry %1 of %2...").arg(i + 1).arg(total),
                                QString::fromLatin1(kStatusWorking));
-                    const HttpResponse found =
-                        spotify_api_get(*this, spotify_search_url(api, spotify_search_text(artist, title)), *token, stop);
+                    const HttpResponse found = spotify_api_get(
+                        *this, spotify_search_url(api, spotify_search_text(artist, title)), *token, stop);
                     if (!found.ok) {
                         failure = spotify_failure(found);
                         return;
@@ -259,10 +258,9 @@ void DJVantorel::export_direct_spotify() {
                 for (std::size_t from = 0; from < uris.size(); from += kSpotifyAddBatch) {
                     if (stop) return;
                     const std::size_t count = std::min(kSpotifyAddBatch, uris.size() - from);
-                    set_status(tr("Adding tracks to your Spotify playlist: %1 of %2...")
-                                   .arg(from + count)
-                                   .arg(uris.size()),
-                               QString::fromLatin1(kStatusWorking));
+                    set_status(
+                        tr("Adding tracks to your Spotify playlist: %1 of %2...").arg(from + count).arg(uris.size()),
+                        QString::fromLatin1(kStatusWorking));
                     const HttpResponse added =
                         spotify_api_post_json(*this, add_url, *token, add_items_body(uris, from, count), stop);
                     if (!added.ok) {
@@ -276,8 +274,7 @@ void DJVantorel::export_direct_spotify() {
     set_status(old_status, old_colour);
     if (!went_through) return;
     if (!failure.empty()) return failed(failure);
-    platform_.dialogs->show_info(tr("Success"),
-                                 tr("Successfully exported %1 tracks to Spotify!").arg(uris.size()));
+    platform_.dialogs->show_info(tr("Success"), tr("Successfully exported %1 tracks to Spotify!").arg(uris.size()));
 }
 
 }  // namespace djv

@@ -1,8 +1,8 @@
 #include "spotify/spotify_requests.h"
 
 #include "app/command_feedback.h"
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
+#include "base/settings.h"
 #include "importers/core/http_failure.h"
 #include "spotify/core/spotify_api.h"
 
@@ -44,14 +44,12 @@ bool wait_out_rate_limit(DJVantorel& app, long long seconds, const bool& stop) {
     return !stop;
 }
 
-QByteArray bearer(const std::string& token) {
-    return QByteArrayLiteral("Bearer ") + QByteArray::fromStdString(token);
-}
+QByteArray bearer(const std::string& token) { return QByteArrayLiteral("Bearer ") + QByteArray::fromStdString(token); }
 
 }  // namespace
 
-HttpResponse send_to_spotify(DJVantorel& app, const QString& url, const HttpHeaders& headers,
-                             const QByteArray* body, const bool& stop) {
+HttpResponse send_to_spotify(DJVantorel& app, const QString& url, const HttpHeaders& headers, const QByteArray* body,
+                             const bool& stop) {
     HttpClient& http = *app.platform().http;
     const auto send = [&]() {
         return body ? http.post(url, headers, *body, app.request_timeout_ms)
@@ -94,8 +92,9 @@ std::optional<std::string> refreshed_spotify_token(DJVantorel& app, const std::s
                                                    SpotifyTokenFailure* failure) {
     const std::string refresh = settings_text(app.settings, kSpotifyRefreshToken);
     if (refresh.empty()) return std::nullopt;
-    const HttpResponse answer = request_spotify_token(
-        app, client_id, client_secret, form_encode({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}), stop);
+    const HttpResponse answer =
+        request_spotify_token(app, client_id, client_secret,
+                              form_encode({{"grant_type", "refresh_token"}, {"refresh_token", refresh}}), stop);
     std::string error;
     std::optional<std::string> token = access_token_in(answer, error);
     if (!token && failure && !stop) *failure = token_failure(answer, error);

@@ -16,8 +16,8 @@ class DJVantorel;
 // waited out, the status label counting down, and the request is sent once
 // more; a longer wait, a second 429 or `stop` turning true meanwhile leaves
 // the 429 as the answer.
-HttpResponse send_to_spotify(DJVantorel& app, const QString& url, const HttpHeaders& headers,
-                             const QByteArray* body, const bool& stop);
+HttpResponse send_to_spotify(DJVantorel& app, const QString& url, const HttpHeaders& headers, const QByteArray* body,
+                             const bool& stop);
 
 // A GET or POST to the Web API with the access token.
 HttpResponse spotify_api_get(DJVantorel& app, const std::string& url, const std::string& token, const bool& stop);

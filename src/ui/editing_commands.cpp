@@ -1,9 +1,9 @@
 // Editing the tracklist from the table: context menu, keyboard selection,
 // copy, delete, clear, and linking a file by hand.
 
-#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
 #include "outputs/core/setlist.h"
+#include "outputs/core/tracklist_view.h"
 #include "ui/tracklist_model.h"
 
 #include <QFileInfo>
@@ -35,7 +35,8 @@ bool grow_selection(QTableView* tree, int step) {
     if (!focus.isValid()) return false;
     const int next = focus.row() + step;
     if (next >= 0 && next < tree->model()->rowCount()) {
-        const QModelIndex index = tree->model()->index(next, focus.column() < 0 ? int(tree_column::number) : focus.column());
+        const QModelIndex index =
+            tree->model()->index(next, focus.column() < 0 ? int(tree_column::number) : focus.column());
         tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         tree->scrollTo(index);
@@ -58,8 +59,7 @@ bool DJVantorel::copy_selected_tracks() {
     if (rows.empty()) return false;
     QStringList lines;
     for (const int row : rows) {
-        if (const TracklistEntry* entry = entry_for_row(row))
-            lines << QString::fromStdString(entry_copy_line(*entry));
+        if (const TracklistEntry* entry = entry_for_row(row)) lines << QString::fromStdString(entry_copy_line(*entry));
     }
     if (!lines.isEmpty()) {
         platform_.clipboard->set_text(lines.join(QLatin1Char('\n')));

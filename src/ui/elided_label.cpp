@@ -34,8 +34,8 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     refresh_tooltip();
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
-                          palette(), isEnabled(), shown_text(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shown_text(), foregroundRole());
 }
 
 void ElidedLabel::refresh_tooltip() {

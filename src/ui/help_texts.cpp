@@ -117,7 +117,9 @@ When a link fails to load, the service has changed its protections. The makers o
 
 QString tunemymusic_guide_text() {
     //: Button names are quoted as the window shows them: translate them the same way.
-    return QCoreApplication::translate("HelpTexts", R"GUIDE(TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error). To load a playlist from Apple Music, Spotify, etc., follow these exact steps:
+    return QCoreApplication::translate(
+        "HelpTexts",
+        R"GUIDE(TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error). To load a playlist from Apple Music, Spotify, etc., follow these exact steps:
 
 STEP 1: Open TuneMyMusic.com
 Click the button below to open the website in your browser.

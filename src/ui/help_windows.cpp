@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,7 +109,8 @@ QWidget* DJVantorel::help_tune_my_music() {
     const int missing = static_cast<int>(text->document()->size().height()) - text->viewport()->height();
     if (missing > 0) {
         int height = window->height() + missing + 2;
-        if (const QScreen* screen = window->screen()) height = std::min(height, screen->availableGeometry().height() - 40);
+        if (const QScreen* screen = window->screen())
+            height = std::min(height, screen->availableGeometry().height() - 40);
         if (height > window->height()) window->resize(window->width(), height);
     }
     return window;

@@ -1,7 +1,7 @@
 // The main window: top bar, three columns, bottom bar.
 
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
+#include "base/settings.h"
 #include "ui/elided_label.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
@@ -11,8 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,8 +21,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleFactory>
@@ -258,8 +258,8 @@ void DJVantorel::setup_ui() {
     auto* forms_panel = make_frame("panel", requests_tab);
     auto* forms = stack_in<QVBoxLayout>(forms_panel);
     fit->margins(forms, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
-    forms->addWidget(make_label(tr("DJ Intelligence / Forms"), QStringLiteral("#3fb950"),
-                                QStringLiteral("#161b22"), 11, true));
+    forms->addWidget(
+        make_label(tr("DJ Intelligence / Forms"), QStringLiteral("#3fb950"), QStringLiteral("#161b22"), 11, true));
     fit->gap(forms, 10, 4);
     auto* btn_dji = make_button(tr("🌐 Open DJ Intelligence"), "Blue.TButton", forms_panel);
     forms->addWidget(btn_dji);
@@ -276,8 +276,8 @@ void DJVantorel::setup_ui() {
     auto* paste_panel = make_frame("panel", requests_tab);
     auto* paste = stack_in<QVBoxLayout>(paste_panel);
     fit->margins(paste, QMargins(10, 10, 10, 10), QMargins(6, 6, 6, 6));
-    paste->addWidget(make_label(tr("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"),
-                                QStringLiteral("#161b22"), 11, true));
+    paste->addWidget(
+        make_label(tr("Paste Text / Links / Spotify"), QStringLiteral("#58a6ff"), QStringLiteral("#161b22"), 11, true));
     fit->gap(paste, 10, 4);
     auto* input_holder = make_frame("field", paste_panel);
     auto* input_layout = stack_in<QVBoxLayout>(input_holder);
@@ -297,8 +297,9 @@ void DJVantorel::setup_ui() {
     chk_careful->setAccessibleName(tr("Careful matching"));
     chk_careful->setAccessibleDescription(
         tr("Match requests carefully: each row shows SURE, CHECK, MISSING or NOT A SONG"));
-    chk_careful->setToolTip(tr("Match each request carefully and say how sure the match is:\n"
-                                           "SURE, CHECK, MISSING or NOT A SONG, with the reasons in the inspector."));
+    chk_careful->setToolTip(
+        tr("Match each request carefully and say how sure the match is:\n"
+           "SURE, CHECK, MISSING or NOT A SONG, with the reasons in the inspector."));
     chk_careful->setStyleSheet(QStringLiteral(
         "QCheckBox { color: #c9d1d9; font-size: 10pt; font-weight: bold; spacing: 6px; background-color: transparent; }"
         "QCheckBox::indicator { width: 13px; height: 13px; border: 2px solid #8b949e; border-radius: 3px; "
@@ -320,8 +321,8 @@ void DJVantorel::setup_ui() {
     auto* dnp_tab = make_frame("window", left_notebook);
     auto* dnp = stack_in<QVBoxLayout>(dnp_tab);
     fit->gap(dnp, 10, 6);
-    dnp->addWidget(make_label(tr("Paste Do Not Play List:"), QStringLiteral("#ff7b72"),
-                              QStringLiteral("#0d1117"), 11, true));
+    dnp->addWidget(
+        make_label(tr("Paste Do Not Play List:"), QStringLiteral("#ff7b72"), QStringLiteral("#0d1117"), 11, true));
     fit->gap(dnp, 5, 3);
     txt_dnp = make_text_box(QStringLiteral("#1a0e11"), QStringLiteral("#ff7b72"));
     txt_dnp->setObjectName(QStringLiteral("txt_dnp"));
@@ -378,8 +379,7 @@ void DJVantorel::setup_ui() {
         wrapped->setMaximumWidth(340);
         wrapped->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    insp->addWidget(make_label(tr("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"),
-                               panel_bg, 10, true));
+    insp->addWidget(make_label(tr("Alternative Matches in Library:"), QStringLiteral("#c9d1d9"), panel_bg, 10, true));
     fit->gap(insp, 5, 3);
     auto* alts_holder = make_frame("field", inspector_frame);
     auto* alts_layout = stack_in<QVBoxLayout>(alts_holder);
@@ -490,8 +490,7 @@ void DJVantorel::setup_ui() {
     context_menu = new QMenu(tree);
     context_menu->setTearOffEnabled(false);
     context_menu->addAction(tr("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
-    context_menu->addAction(tr("📂 Manual Link File (Double Click)"),
-                            [this]() { link_file_by_hand(); });
+    context_menu->addAction(tr("📂 Manual Link File (Double Click)"), [this]() { link_file_by_hand(); });
     context_menu->addAction(tr("📁 Reveal File in OS"), [this]() { reveal_in_file_manager(); });
     context_menu->addSeparator();
     context_menu->addAction(tr("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
@@ -510,8 +509,7 @@ void DJVantorel::setup_ui() {
     bottom->addWidget(btn_audio);
     bottom->addSpacing(10);
     bottom->addStretch(1);
-    lbl_track_count = make_label(tr("Total Tracks: 0"), QStringLiteral("#58a6ff"),
-                                 QStringLiteral("#0d1117"), 14, true);
+    lbl_track_count = make_label(tr("Total Tracks: 0"), QStringLiteral("#58a6ff"), QStringLiteral("#0d1117"), 14, true);
     lbl_track_count->setObjectName(QStringLiteral("lbl_track_count"));
     bottom->addSpacing(20);
     bottom->addWidget(lbl_track_count);

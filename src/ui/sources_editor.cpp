@@ -1,14 +1,14 @@
 #include "ui/sources_editor.h"
 
-#include "base/settings.h"
 #include "app/dj_vantorel.h"
+#include "base/settings.h"
 #include "outputs/core/online_search.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,31 +74,30 @@ void SourcesEditor::add_source() {
     const std::optional<QString> name =
         dialogs.ask_string(tr("New Source"), tr("Enter Source Name (e.g. YouTube):"), false, this);
     if (!name || name->isEmpty()) return;
-    const std::optional<QString> url = dialogs.ask_string(
-        tr("Source URL"),
-        //: Keep {q} as it is: the search term is put in its place.
-        tr("Enter Search URL.\nUse {q} exactly where the search term goes.\n\n"
-                       "Example: https://www.youtube.com/results?search_query={q}"),
-        false, this);
+    const std::optional<QString> url =
+        dialogs.ask_string(tr("Source URL"),
+                           //: Keep {q} as it is: the search term is put in its place.
+                           tr("Enter Search URL.\nUse {q} exactly where the search term goes.\n\n"
+                              "Example: https://www.youtube.com/results?search_query={q}"),
+                           false, this);
     if (!url || url->isEmpty()) return;
     // A template the search cannot use would only fail later, at the gig,
     // with the DJ wondering why no page came up.
     switch (source_template_problem(url->toStdString())) {
-    case TemplateProblem::not_web_address:
-        dialogs.show_warning(tr("Source URL"),
-                             tr("\"%1\" is not a web address.\n\nThe search URL must start with "
-                                            "http:// or https://, for example:\n"
-                                            "https://www.youtube.com/results?search_query={q}")
-                                 .arg(*url));
-        return;
-    case TemplateProblem::no_query_mark:
-        dialogs.show_warning(tr("Source URL"),
-                             tr("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
-                                            "for example:\nhttps://www.youtube.com/results?search_query={q}")
-                                 .arg(*url));
-        return;
-    case TemplateProblem::none:
-        break;
+        case TemplateProblem::not_web_address:
+            dialogs.show_warning(tr("Source URL"), tr("\"%1\" is not a web address.\n\nThe search URL must start with "
+                                                      "http:// or https://, for example:\n"
+                                                      "https://www.youtube.com/results?search_query={q}")
+                                                       .arg(*url));
+            return;
+        case TemplateProblem::no_query_mark:
+            dialogs.show_warning(tr("Source URL"),
+                                 tr("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
+                                    "for example:\nhttps://www.youtube.com/results?search_query={q}")
+                                     .arg(*url));
+            return;
+        case TemplateProblem::none:
+            break;
     }
 
     ordered_json& settings = app_.settings;

@@ -61,16 +61,18 @@ QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }
 )");
     for (const auto& s : kButtonStyles) {
         const QColor bg(QString::fromLatin1(s.background));
-        css += QStringLiteral("QPushButton[djvStyle=\"%1\"] { background-color: %2; color: %3; }\n"
-                              "QPushButton[djvStyle=\"%1\"]:hover { background-color: %4; }\n"
-                              "QPushButton[djvStyle=\"%1\"]:pressed { background-color: %5; }\n")
+        css += QStringLiteral(
+                   "QPushButton[djvStyle=\"%1\"] { background-color: %2; color: %3; }\n"
+                   "QPushButton[djvStyle=\"%1\"]:hover { background-color: %4; }\n"
+                   "QPushButton[djvStyle=\"%1\"]:pressed { background-color: %5; }\n")
                    .arg(QString::fromLatin1(s.name), QString::fromLatin1(s.background),
                         QString::fromLatin1(s.foreground), bg.lighter(115).name(), bg.darker(115).name());
     }
     // The button under the TuneMyMusic guide: blue, with more room.
-    css += QStringLiteral("QPushButton[djvStyle=\"Help.TButton\"] { background-color: #1f6feb; color: #ffffff; "
-                          "padding: 10px; }\n"
-                          "QPushButton[djvStyle=\"Help.TButton\"]:hover { background-color: %1; }\n")
+    css += QStringLiteral(
+               "QPushButton[djvStyle=\"Help.TButton\"] { background-color: #1f6feb; color: #ffffff; "
+               "padding: 10px; }\n"
+               "QPushButton[djvStyle=\"Help.TButton\"]:hover { background-color: %1; }\n")
                .arg(QColor(QStringLiteral("#1f6feb")).lighter(115).name());
     return css;
 }
@@ -108,14 +110,14 @@ QPushButton* make_button(const QString& label, const char* style, QWidget* paren
 
 namespace {
 void apply_label_style(QLabel* label) {
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background-color: %2; font-family: \"%3\"; "
-                                        "font-size: %4pt; font-weight: %5; font-style: %6; }")
-                             .arg(label->property("djvFg").toString(), label->property("djvBg").toString(),
-                                  QString::fromLatin1(kFontFamily))
-                             .arg(label->property("djvSize").toInt())
-                             .arg(label->property("djvBold").toBool() ? QStringLiteral("bold") : QStringLiteral("normal"),
-                                  label->property("djvItalic").toBool() ? QStringLiteral("italic")
-                                                                        : QStringLiteral("normal")));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background-color: %2; font-family: \"%3\"; "
+                       "font-size: %4pt; font-weight: %5; font-style: %6; }")
+            .arg(label->property("djvFg").toString(), label->property("djvBg").toString(),
+                 QString::fromLatin1(kFontFamily))
+            .arg(label->property("djvSize").toInt())
+            .arg(label->property("djvBold").toBool() ? QStringLiteral("bold") : QStringLiteral("normal"),
+                 label->property("djvItalic").toBool() ? QStringLiteral("italic") : QStringLiteral("normal")));
 }
 }  // namespace
 
@@ -135,6 +137,8 @@ void set_label_colour(QLabel* label, const QString& fg) {
 
 QString label_colour(const QLabel* label) { return label->property("djvFg").toString(); }
 
-QString button_label(const QPushButton* button) { return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString button_label(const QPushButton* button) {
+    return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 }  // namespace djv

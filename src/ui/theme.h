@@ -36,11 +36,8 @@ struct TagColours {
 // chose but asks the DJ to look at, amber like a hand-linked file but on a
 // ground of its own.
 inline constexpr TagColours kRowTags[] = {
-    {"matched", "#122b17", "#56d364"},
-    {"missing", "#3a1216", "#ff7b72"},
-    {"manual", "#3d2c00", "#e3b341"},
-    {"dnp_warn", "#4c0044", "#ff66ff"},
-    {"check", "#2f2410", "#f0a830"},
+    {"matched", "#122b17", "#56d364"},  {"missing", "#3a1216", "#ff7b72"}, {"manual", "#3d2c00", "#e3b341"},
+    {"dnp_warn", "#4c0044", "#ff66ff"}, {"check", "#2f2410", "#f0a830"},
 };
 const TagColours& tag_colours(const char* tag);
 
@@ -55,8 +52,8 @@ QPushButton* make_button(const QString& label, const char* style, QWidget* paren
 
 // A label with its own colours and font; set_label_colour changes only the
 // text colour later.
-void style_label(QLabel* label, const QString& fg, const QString& bg, int point_size,
-                 bool bold = false, bool italic = false);
+void style_label(QLabel* label, const QString& fg, const QString& bg, int point_size, bool bold = false,
+                 bool italic = false);
 void set_label_colour(QLabel* label, const QString& fg);
 QString label_colour(const QLabel* label);
 // A button's label as the DJ reads it.

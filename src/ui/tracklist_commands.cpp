@@ -1,8 +1,8 @@
 // The tracklist table and the inspector: redraw, selection, alternatives.
 
-#include "outputs/core/tracklist_view.h"
 #include "app/dj_vantorel.h"
 #include "matching/careful.h"
+#include "outputs/core/tracklist_view.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 
@@ -97,7 +97,7 @@ void DJVantorel::on_tree_select() {
     } else {
         // "✖ MISSING", or "💬 NOT A SONG" for chatter that careful matching saw.
         lbl_match_title->setText(entry_group(*entry) == RowGroup::missing ? QString::fromStdString(row_status(*entry))
-                                                                           : tr("✖ MISSING"));
+                                                                          : tr("✖ MISSING"));
         set_label_colour(lbl_match_title, QStringLiteral("#ff7b72"));
         lbl_match_artist->setText(tr("No file matched in library"));
         set_label_colour(lbl_match_artist, QStringLiteral("#8b949e"));

@@ -37,7 +37,8 @@ inline const TreeColumn kTreeColumns[kTreeColumnCount] = {
     {"BPM", QT_TRANSLATE_NOOP("djv::TracklistModel", "BPM"), 50, Qt::AlignCenter},
     //: The musical key of the song.
     {"Key", QT_TRANSLATE_NOOP("djv::TracklistModel", "Key"), 50, Qt::AlignCenter},
-    {"Track Requested", QT_TRANSLATE_NOOP("djv::TracklistModel", "Track Requested"), 250, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Track Requested", QT_TRANSLATE_NOOP("djv::TracklistModel", "Track Requested"), 250,
+     Qt::AlignLeft | Qt::AlignVCenter},
     {"Path", QT_TRANSLATE_NOOP("djv::TracklistModel", "Local File Path"), 300, Qt::AlignLeft | Qt::AlignVCenter},
 };
 

@@ -51,10 +51,14 @@ constexpr int kBelowLeast = 50;
 // What each column shows whole at least; the others keep their width.
 int column_least(int column) {
     switch (column) {
-    case tree_column::artist: return 100;
-    case tree_column::title: return 110;
-    case tree_column::request: return 150;  // what the client asked for
-    default: return -1;
+        case tree_column::artist:
+            return 100;
+        case tree_column::title:
+            return 110;
+        case tree_column::request:
+            return 150;  // what the client asked for
+        default:
+            return -1;
     }
 }
 
@@ -114,8 +118,10 @@ void WindowFit::set_table(QTableView* tree) {
 
 bool WindowFit::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == window_) fit();
-        else if (tree_ && watched == tree_->viewport()) fit_table();
+        if (watched == window_)
+            fit();
+        else if (tree_ && watched == tree_->viewport())
+            fit_table();
     }
     return false;
 }
@@ -139,9 +145,8 @@ void WindowFit::fit() {
         const int room = size.width() - frame - gaps_between_columns() - centre_least();
         const int left_least = left_->layout()->minimumSize().width() + frame_extra_width(left_);
         const int right_least = right_content_->minimumSizeHint().width() + frame_extra_width(right_);
-        const auto widths = share_width({{left_full_, std::min(left_full_, left_least)},
-                                         {right_full_, std::min(right_full_, right_least)}},
-                                        room);
+        const auto widths = share_width(
+            {{left_full_, std::min(left_full_, left_least)}, {right_full_, std::min(right_full_, right_least)}}, room);
         left = widths[0];
         right = widths[1];
     }
@@ -155,8 +160,8 @@ void WindowFit::measure_full() {
     // Measured once, from the full layout: the bars, margins and gaps around
     // the columns, and the taller of the two side columns' contents.
     auto* main_layout = main_frame_->layout();
-    const int around = main_layout->minimumSize().height() - content_->minimumSizeHint().height() +
-                       frame_extra_height(main_frame_);
+    const int around =
+        main_layout->minimumSize().height() - content_->minimumSizeHint().height() + frame_extra_height(main_frame_);
     const int left = left_->layout()->minimumSize().height() + frame_extra_height(left_);
     const int right = right_content_->minimumSizeHint().height() + frame_extra_height(right_) + extra_height_;
     full_.height = around + std::max(left, right);

@@ -107,8 +107,8 @@ private:
     int left_full_ = 0, right_full_ = 0;
     int extra_height_ = 0;
     struct {
-        int height = -1;        // the least window height for the full layout
-        int around_width = 0;   // margins and gaps beside the three columns
+        int height = -1;       // the least window height for the full layout
+        int around_width = 0;  // margins and gaps beside the three columns
     } full_;
     QTableView* tree_ = nullptr;
     int fitted_table_width_ = -1;

@@ -54,10 +54,11 @@ TEST_P(BadSettingsFile, IsKeptAsideAndTheDjToldOnceWhere) {
     EXPECT_EQ(app->source_combo->count(), 9);
 
     // Beside itself, under a name with the time of start, byte for byte.
-    const QStringList aside = QDir(home.path()).entryList({".tarvello_settings.json.unreadable-*"},
-                                                          QDir::Files | QDir::Hidden);
+    const QStringList aside =
+        QDir(home.path()).entryList({".tarvello_settings.json.unreadable-*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(aside.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^\\.tarvello_settings\\.json\\.unreadable-\\d{8}-\\d{6}$").match(aside[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\.tarvello_settings\\.json\\.unreadable-\\d{8}-\\d{6}$").match(aside[0]).hasMatch())
         << aside[0].toStdString();
     EXPECT_EQ(read_all(home_file(aside[0])), GetParam());
     EXPECT_FALSE(QFileInfo::exists(app->settings_file));
@@ -77,11 +78,12 @@ TEST_P(BadSettingsFile, IsKeptAsideAndTheDjToldOnceWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSettingsFile,
-    ::testing::Values(QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sour"),  // truncated
-                      QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sources\": {\"Pool\": \"x\"},}"),  // a trailing comma
-                      utf16(QStringLiteral("\uFEFF{\"spotify_client_id\": \"abc\"}")),  // saved as UTF-16
-                      QByteArray("[\"YouTube\"]"), QByteArray("{\"custom_sources\": \"YouTube\"}"),
-                      QByteArray("\x00\x01\xff\xfe binary \x89PNG", 17)));
+    ::testing::Values(
+        QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sour"),                            // truncated
+        QByteArray("{\"spotify_client_id\": \"abc\", \"custom_sources\": {\"Pool\": \"x\"},}"),  // a trailing comma
+        utf16(QStringLiteral("\uFEFF{\"spotify_client_id\": \"abc\"}")),                         // saved as UTF-16
+        QByteArray("[\"YouTube\"]"), QByteArray("{\"custom_sources\": \"YouTube\"}"),
+        QByteArray("\x00\x01\xff\xfe binary \x89PNG", 17)));
 
 TEST_F(SettingsFile, AnEmptyFileIsTheSameAsNone) {
     initial = "";
@@ -94,7 +96,8 @@ TEST_F(SettingsFile, AnEmptyFileIsTheSameAsNone) {
 
 class MovedSecrets : public SettingsFile {
     void prepare_home() override {
-        initial = R"({"spotify_client_id": "id-1", "spotify_client_secret": "sec-1", "spotify_refresh_token": "ref-1", "theme": "night"})";
+        initial =
+            R"({"spotify_client_id": "id-1", "spotify_client_secret": "sec-1", "spotify_refresh_token": "ref-1", "theme": "night"})";
         SettingsFile::prepare_home();
     }
 };
@@ -109,7 +112,8 @@ TEST_F(MovedSecrets, SecretsFromAnOldFileGoToTheStoreAndLeaveTheFile) {
     const QByteArray text = read_all(app->settings_file);
     EXPECT_FALSE(text.contains("sec-1"));
     EXPECT_FALSE(text.contains("ref-1"));
-    EXPECT_TRUE(text.startsWith(R"({"spotify_client_id": "id-1", "spotify_client_secret": "", "spotify_refresh_token": "", "custom_sources": {"YouTube": )"));
+    EXPECT_TRUE(text.startsWith(
+        R"({"spotify_client_id": "id-1", "spotify_client_secret": "", "spotify_refresh_token": "", "custom_sources": {"YouTube": )"));
     EXPECT_TRUE(text.endsWith(R"(, "theme": "night"})")) << text.toStdString();
     EXPECT_EQ(QFileInfo(app->settings_file).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(dialogs->shown.empty()) << "the store took them: no warning";
@@ -248,8 +252,9 @@ TEST_F(TwoWindows, SavingInTurnKeepsBothWindowsChanges) {
     app->settings["custom_sources"]["YouTube"] = "https://yt.test/?q={q}";
     ASSERT_TRUE(app->save_settings());
 
-    const QStringList expected = {"YouTube",      "Apple Music",  "Beatport", "Bandcamp", "Amazon Music",
-                                  "Direct Music Service", "MP3 Millions", "Pool A", "Pool B"};
+    const QStringList expected = {"YouTube",      "Apple Music",  "Beatport",
+                                  "Bandcamp",     "Amazon Music", "Direct Music Service",
+                                  "MP3 Millions", "Pool A",       "Pool B"};
     const ordered_json saved =
         settings_from_text(read_all(app->settings_file).toStdString(), /*add_missing_sources=*/false).value();
     EXPECT_EQ(source_names(saved), expected);

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace djv {
 namespace {

@@ -76,13 +76,18 @@ TEST_P(JsonFormBytes, MemberNamesTooAndTheSameWayTwice) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonFormBytes,
     ::testing::Values(
-        ByteCase{"LoneContinuationByte", "a\x80" "b", R"("a\udc80b")"},
-        ByteCase{"TruncatedSequence", "\xE2\x82" "A", R"("\udce2\udc82A")"},
+        ByteCase{"LoneContinuationByte",
+                 "a\x80"
+                 "b",
+                 R"("a\udc80b")"},
+        ByteCase{"TruncatedSequence",
+                 "\xE2\x82"
+                 "A",
+                 R"("\udce2\udc82A")"},
         ByteCase{"TruncatedAtTheEnd", "x\xF0\x9F\x98", R"("x\udcf0\udc9f\udc98")"},
         ByteCase{"TruncatedBeforeAValidEmoji", "\xF0\x9F\x98\xF0\x9F\x98\x80", R"("\udcf0\udc9f\udc98\ud83d\ude00")"},
         ByteCase{"OverlongSlash", "\xC0\xAF", R"("\udcc0\udcaf")"},
-        ByteCase{"OverlongNul", "\xE0\x80\x80", R"("\udce0\udc80\udc80")"},
-        ByteCase{"ByteFF", "\xFF", R"("\udcff")"},
+        ByteCase{"OverlongNul", "\xE0\x80\x80", R"("\udce0\udc80\udc80")"}, ByteCase{"ByteFF", "\xFF", R"("\udcff")"},
         ByteCase{"EncodedSurrogate", "\xED\xA0\x80", R"("\udced\udca0\udc80")"},
         ByteCase{"BeyondU10FFFF", "\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
         ByteCase{"Latin1InTheMiddleOfUtf8", "Caf\xC3\xA9 \xE9t\xC3\xA9 \xF0\x9F\x8E\xB5.mp3",
@@ -113,19 +118,19 @@ TEST_P(JsonReading, GivesTheBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonReading,
-    ::testing::Values(
-        ReadCase{"EscapedByte", R"("\udc80")", "\x80"},
-        ReadCase{"UpperCaseHex", R"("\uDCFF\uDcAb")", "\xFF\xAB"},
-        ReadCase{"RealPairStaysACharacter", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
-        ReadCase{"HighSurrogateThenDC80IsAPair", R"("\ud800\udc80")", "\xF0\x90\x82\x80"},
-        ReadCase{"EscapedByteAfterAPair", R"("\ud83d\ude00\udc80")", "\xF0\x9F\x98\x80\x80"},
-        ReadCase{"AmongOtherEscapes", R"("\n\udc80\"\u00e9\/\\udc81\\")", "\n\x80\"\xC3\xA9/\\udc81\\"},
-        ReadCase{"WithRawUtf8", "\"\xC3\xA9\\udce9\xF0\x9F\x8E\xB5\"", "\xC3\xA9\xE9\xF0\x9F\x8E\xB5"},
-        ReadCase{"ReplacementCharacterItself", R"("\ufffd\udcff")", "\xEF\xBF\xBD\xFF"}),
+    ::testing::Values(ReadCase{"EscapedByte", R"("\udc80")", "\x80"},
+                      ReadCase{"UpperCaseHex", R"("\uDCFF\uDcAb")", "\xFF\xAB"},
+                      ReadCase{"RealPairStaysACharacter", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+                      ReadCase{"HighSurrogateThenDC80IsAPair", R"("\ud800\udc80")", "\xF0\x90\x82\x80"},
+                      ReadCase{"EscapedByteAfterAPair", R"("\ud83d\ude00\udc80")", "\xF0\x9F\x98\x80\x80"},
+                      ReadCase{"AmongOtherEscapes", R"("\n\udc80\"\u00e9\/\\udc81\\")", "\n\x80\"\xC3\xA9/\\udc81\\"},
+                      ReadCase{"WithRawUtf8", "\"\xC3\xA9\\udce9\xF0\x9F\x8E\xB5\"", "\xC3\xA9\xE9\xF0\x9F\x8E\xB5"},
+                      ReadCase{"ReplacementCharacterItself", R"("\ufffd\udcff")", "\xEF\xBF\xBD\xFF"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(JsonFormText, EscapedBytesLandInTheirOwnStringsAndNames) {
-    const JsonRead read = read_json(R"(["a", "\udc80", {"k\udc81": "\udc82", "plain": ["\ud83d\ude00", "\udcff"]}, "z"])");
+    const JsonRead read =
+        read_json(R"(["a", "\udc80", {"k\udc81": "\udc82", "plain": ["\ud83d\ude00", "\udcff"]}, "z"])");
     ASSERT_TRUE(read.value);
     const ordered_json& v = *read.value;
     EXPECT_EQ(v[0], "a");
@@ -138,9 +143,9 @@ TEST(JsonFormText, EscapedBytesLandInTheirOwnStringsAndNames) {
 }
 
 TEST(JsonFormText, OtherLoneSurrogatesAreStillRefused) {
-    for (const char* text : {R"("\udc00")", R"("\udc7f")", R"("\udd80")", R"("\ud800")", R"("\ud800x")",
-                             R"("\ud800\u0041")", R"("\udbff\udc8")", R"("\udc8")", R"("\udc80)", R"(\udc80)",
-                             R"(["\udc80" "\udc81"])"}) {
+    for (const char* text :
+         {R"("\udc00")", R"("\udc7f")", R"("\udd80")", R"("\ud800")", R"("\ud800x")", R"("\ud800\u0041")",
+          R"("\udbff\udc8")", R"("\udc8")", R"("\udc80)", R"(\udc80)", R"(["\udc80" "\udc81"])"}) {
         EXPECT_FALSE(read_json(text).value) << text;
     }
 }
@@ -198,10 +203,20 @@ TEST(JsonFormText, ReadsWhatNlohmannReads) {
              object_with_repeats(17, {16, 0, 16}),
              object_with_repeats(500, {0, 3, 15, 16, 17, 250, 499, 3}),
              R"([0, -0, -7, 18446744073709551615, -9223372036854775808, 1.5, -2.5e-3, 1e5])",
-             "[1E400]", "{\"big\": -1e999}",
+             "[1E400]",
+             "{\"big\": -1e999}",
              "\xEF\xBB\xBF {\"bom\": 1}",
              " \t\r\n\"Sigur R\\u00f3s \xE6\x97\xA5\xE6\x9C\xAC \\ud83d\\ude00\" ",
-             "", "{", "[1, ]", "{\"a\" 1}", "[\"\xFF\"]", "[\"\x01\"]", "nul", "[1] 2", "01", "\"\\x\"",
+             "",
+             "{",
+             "[1, ]",
+             "{\"a\" 1}",
+             "[\"\xFF\"]",
+             "[\"\x01\"]",
+             "nul",
+             "[1] 2",
+             "01",
+             "\"\\x\"",
          }) {
         expect_read_as_nlohmann_reads(text);
     }
@@ -220,8 +235,8 @@ TEST(JsonFormText, ReadsRandomTextsAsNlohmannDoes) {
 }
 
 TEST(JsonFormText, ParsesBackToTheSameValue) {
-    const ordered_json value = ordered_json::parse(
-        R"({"artist": "Sigur Rós", "list": [{"t": "日本語 😀"}, 1.5, false], "n": null})");
+    const ordered_json value =
+        ordered_json::parse(R"({"artist": "Sigur Rós", "list": [{"t": "日本語 😀"}, 1.5, false], "n": null})");
     EXPECT_EQ(ordered_json::parse(write_json(value)), value);
 }
 

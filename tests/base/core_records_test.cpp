@@ -19,14 +19,15 @@ TEST(Records, TheThreeIntakeShapesInTheirOrder) {
     EXPECT_EQ(members(TracklistEntry::unmatched("x")),
               (Names{"id", "type", "path", "artist", "title", "original", "possible_matches"}));
     EXPECT_EQ(members(TracklistEntry::blocked("x")), (Names{"id", "type", "original", "possible_matches"}));
-    const TracklistEntry m = TracklistEntry::matched(
-        "x", {Candidate{LibraryTrack{"", "T", "C:\\Music\\Song.mp3", "128", "8A", "t"}, 66}});
-    EXPECT_EQ(members(m), (Names{"id", "type", "path", "artist", "title", "bpm", "key", "original",
-                                 "possible_matches", "match_score"}));
+    const TracklistEntry m =
+        TracklistEntry::matched("x", {Candidate{LibraryTrack{"", "T", "C:\\Music\\Song.mp3", "128", "8A", "t"}, 66}});
+    EXPECT_EQ(members(m), (Names{"id", "type", "path", "artist", "title", "bpm", "key", "original", "possible_matches",
+                                 "match_score"}));
     // An empty artist reads as the file's name, extension included.
     EXPECT_EQ(m.text_or_empty("artist"), "Song.mp3");
-    EXPECT_EQ(write_json(m.candidates()[0]),
-              R"({"artist": "", "title": "T", "path": "C:\\Music\\Song.mp3", "bpm": "128", "key": "8A", "search_key": "t", "match_score": 66})");
+    EXPECT_EQ(
+        write_json(m.candidates()[0]),
+        R"({"artist": "", "title": "T", "path": "C:\\Music\\Song.mp3", "bpm": "128", "key": "8A", "search_key": "t", "match_score": 66})");
     EXPECT_EQ(write_json(TracklistEntry::blocked("Macarena").to_json()),
               R"({"id": null, "type": "dnp", "original": "Macarena", "possible_matches": []})");
 }
@@ -45,8 +46,8 @@ TEST(Records, LaterMembersAreAppendedAndExistingOnesKeepTheirPlace) {
     // and appends what it lacked.
     TracklistEntry unmatched = TracklistEntry::unmatched("x");
     unmatched.apply_candidate(Candidate{LibraryTrack{"A", "T", "/t.mp3", "", "", "at"}, 80}.to_json());
-    EXPECT_EQ(members(unmatched), (Names{"id", "type", "path", "artist", "title", "original", "possible_matches",
-                                         "bpm", "key", "match_score"}));
+    EXPECT_EQ(members(unmatched), (Names{"id", "type", "path", "artist", "title", "original", "possible_matches", "bpm",
+                                         "key", "match_score"}));
     EXPECT_EQ(unmatched.score(), 80);
 }
 
@@ -59,10 +60,11 @@ TEST(Records, AbsentAndNullReadTheSameAndUnknownMembersSurvive) {
     EXPECT_FALSE(e.has_value("path"));
     EXPECT_FALSE(e.has_value("artist"));  // absent
     EXPECT_EQ(e.text("artist"), std::nullopt);
-    EXPECT_EQ(e.score(), 100);      // null reads as absent: 100
+    EXPECT_EQ(e.score(), 100);  // null reads as absent: 100
     EXPECT_TRUE(e.candidates().empty());
-    EXPECT_EQ(write_json(e.to_json()),
-              R"({"mood": "happy", "id": null, "type": "track", "path": null, "title": "T", "match_score": null, "extra": [1]})");
+    EXPECT_EQ(
+        write_json(e.to_json()),
+        R"({"mood": "happy", "id": null, "type": "track", "path": null, "title": "T", "match_score": null, "extra": [1]})");
 
     const TracklistEntry no_score(ordered_json::parse(R"({"type": "track", "path": "/x.mp3"})"));
     EXPECT_EQ(no_score.score(), 100);
@@ -73,10 +75,13 @@ TEST(Records, AbsentAndNullReadTheSameAndUnknownMembersSurvive) {
 
 TEST(Records, StoredScoresOfAnyShapeReadSafely) {
     const std::pair<const char*, int> cases[] = {
-        {R"({"match_score": 85})", 85},          {R"({"match_score": 87.9})", 87},
-        {R"({"match_score": 1e300})", 100},      {R"({"match_score": -1e300})", 100},
+        {R"({"match_score": 85})", 85},
+        {R"({"match_score": 87.9})", 87},
+        {R"({"match_score": 1e300})", 100},
+        {R"({"match_score": -1e300})", 100},
         {R"({"match_score": 18446744073709551615})", 100},
-        {R"({"match_score": "85"})", 100},       {R"({"match_score": [85]})", 100},
+        {R"({"match_score": "85"})", 100},
+        {R"({"match_score": [85]})", 100},
         {R"({})", 100},
     };
     for (const auto& [text, score] : cases) {

@@ -11,8 +11,7 @@ namespace {
 
 std::vector<std::string> source_names(const ordered_json& record) {
     std::vector<std::string> names;
-    for (auto it = record[kCustomSources].begin(); it != record[kCustomSources].end(); ++it)
-        names.push_back(it.key());
+    for (auto it = record[kCustomSources].begin(); it != record[kCustomSources].end(); ++it) names.push_back(it.key());
     return names;
 }
 
@@ -22,13 +21,14 @@ std::vector<std::string> keys_of(const ordered_json& record) {
     return keys;
 }
 
-const std::vector<std::string> kDefaultNames = {"YouTube", "SoundCloud", "Apple Music", "Beatport", "Bandcamp",
-                                                "Amazon Music", "Direct Music Service", "MP3 Millions", "Google"};
+const std::vector<std::string> kDefaultNames = {"YouTube",  "SoundCloud",   "Apple Music",          "Beatport",
+                                                "Bandcamp", "Amazon Music", "Direct Music Service", "MP3 Millions",
+                                                "Google"};
 
 TEST(Settings, DefaultRecordHasThreeEmptySpotifyKeysAndNineSources) {
     const ordered_json d = default_settings();
-    EXPECT_EQ(keys_of(d), (std::vector<std::string>{kSpotifyClientId, kSpotifyClientSecret, kSpotifyRefreshToken,
-                                                    kCustomSources}));
+    EXPECT_EQ(keys_of(d),
+              (std::vector<std::string>{kSpotifyClientId, kSpotifyClientSecret, kSpotifyRefreshToken, kCustomSources}));
     EXPECT_EQ(d[kSpotifyClientId], "");
     EXPECT_EQ(source_names(d), kDefaultNames);
     for (const auto& [name, tmpl] : default_sources()) {
@@ -142,8 +142,10 @@ std::optional<ordered_json> one_lookup_at_a_time(const std::string& text) {
 std::string file_with(int count, const std::vector<int>& again, int extras) {
     std::string text = R"({"spotify_client_id": "id", "custom_sources": {)";
     for (int i = 0; i < count; ++i)
-        text += (i ? ", " : "") + ("\"Pool " + std::to_string(i) + "\": \"https://p" + std::to_string(i) + ".example/{q}\"");
-    for (int i : again) text += ", \"Pool " + std::to_string(i) + "\": \"https://again.example/" + std::to_string(i) + "\"";
+        text += (i ? ", " : "") +
+                ("\"Pool " + std::to_string(i) + "\": \"https://p" + std::to_string(i) + ".example/{q}\"");
+    for (int i : again)
+        text += ", \"Pool " + std::to_string(i) + "\": \"https://again.example/" + std::to_string(i) + "\"";
     text += "}";
     for (int i = 0; i < extras; ++i) text += ", \"extra " + std::to_string(i) + "\": [" + std::to_string(i) + "]";
     return text + "}";
@@ -225,8 +227,7 @@ TEST(Settings, AMergeLaysOnlyThisWindowsChangesOverTheFile) {
          R"({"a": "3", "b": "2"})"},
         {"a key added and one removed here", R"({"a": "1", "b": "1"})", R"({"a": "1", "c": "3"})",
          R"({"a": "1", "b": "2", "d": "4"})", R"({"a": "1", "d": "4", "c": "3"})"},
-        {"sources added, changed and removed on both sides",
-         R"({"custom_sources": {"X": "x", "Y": "y", "Z": "z"}})",
+        {"sources added, changed and removed on both sides", R"({"custom_sources": {"X": "x", "Y": "y", "Z": "z"}})",
          R"({"custom_sources": {"X": "x2", "Z": "z", "Mine": "m"}})",
          R"({"custom_sources": {"X": "x", "Y": "y", "Theirs": "t"}})",
          R"({"custom_sources": {"X": "x2", "Theirs": "t", "Mine": "m"}})"},
@@ -243,7 +244,7 @@ TEST(Settings, CarefulMatchingIsOnOnlyWhenStoredAsTrue) {
         const char* text;
         bool on;
     } cases[] = {
-        {R"({"careful_matching": true})", true},   {R"({"careful_matching": false})", false},
+        {R"({"careful_matching": true})", true},    {R"({"careful_matching": false})", false},
         {R"({"careful_matching": "true"})", false}, {R"({"careful_matching": 1})", false},
         {R"({"careful_matching": null})", false},   {R"({"spotify_client_id": "x"})", false},
     };

@@ -19,79 +19,45 @@ TEST_P(HtmlDecodeCase, DecodesAsBrowsersDoInText) {
     EXPECT_EQ(decode_html_references(GetParam().input), GetParam().expected) << GetParam().input;
 }
 
-INSTANTIATE_TEST_SUITE_P(Named, HtmlDecodeCase, ::testing::Values(
-    Case{"Rock &amp; Roll", "Rock & Roll"},
-    Case{"&lt;b&gt;", "<b>"},
-    Case{"&AMP;", "&"},
-    Case{"&Amp;", "&Amp;"},                       // names are case-sensitive
-    Case{"&hellip;", "…"},
-    Case{"&NotEqualTilde;", "≂̸"},                // two code points
-    Case{"&CounterClockwiseContourIntegral;", "∳"},  // the longest name
-    // Legacy names work without the semicolon, others do not.
-    Case{"&amp", "&"},
-    Case{"&aacute", "á"},
-    Case{"&nbsp;x", "\u00A0x"},
-    Case{"&copy2024", "©2024"},
-    Case{"&hellip", "&hellip"},
-    // Longest match: the longest table name the text starts with wins.
-    Case{"&notit;", "¬it;"},
-    Case{"&notin;", "∉"},
-    Case{"&notin", "¬in"},
-    Case{"&noti", "¬i"},
-    Case{"&ampX;", "&X;"},
-    Case{"&lt=", "<="},
-    Case{"&ampamp;", "&amp;"},
-    // One pass: what decoding yields is not decoded again.
-    Case{"&amp;amp;", "&amp;"},
-    Case{"&amp;lt;", "&lt;"},
-    Case{"&#38;amp;", "&amp;"},
-    Case{"&amp&lt", "&<"}));
+INSTANTIATE_TEST_SUITE_P(Named, HtmlDecodeCase,
+                         ::testing::Values(Case{"Rock &amp; Roll", "Rock & Roll"}, Case{"&lt;b&gt;", "<b>"},
+                                           Case{"&AMP;", "&"}, Case{"&Amp;", "&Amp;"},  // names are case-sensitive
+                                           Case{"&hellip;", "…"}, Case{"&NotEqualTilde;", "≂̸"},  // two code points
+                                           Case{"&CounterClockwiseContourIntegral;", "∳"},       // the longest name
+                                           // Legacy names work without the semicolon, others do not.
+                                           Case{"&amp", "&"}, Case{"&aacute", "á"}, Case{"&nbsp;x", "\u00A0x"},
+                                           Case{"&copy2024", "©2024"}, Case{"&hellip", "&hellip"},
+                                           // Longest match: the longest table name the text starts with wins.
+                                           Case{"&notit;", "¬it;"}, Case{"&notin;", "∉"}, Case{"&notin", "¬in"},
+                                           Case{"&noti", "¬i"}, Case{"&ampX;", "&X;"}, Case{"&lt=", "<="},
+                                           Case{"&ampamp;", "&amp;"},
+                                           // One pass: what decoding yields is not decoded again.
+                                           Case{"&amp;amp;", "&amp;"}, Case{"&amp;lt;", "&lt;"},
+                                           Case{"&#38;amp;", "&amp;"}, Case{"&amp&lt", "&<"}));
 
-INSTANTIATE_TEST_SUITE_P(NotReferences, HtmlDecodeCase, ::testing::Values(
-    Case{"", ""},
-    Case{"&", "&"},
-    Case{"a & b", "a & b"},
-    Case{"&&amp;", "&&"},
-    Case{"&;", "&;"},
-    Case{"&#", "&#"},
-    Case{"&#;", "&#;"},
-    Case{"&#x;", "&#x;"},
-    Case{"&#xg", "&#xg"},
-    Case{"&#a", "&#a"},
-    Case{"&unknownname;", "&unknownname;"},
-    Case{"trailing &", "trailing &"}));
+INSTANTIATE_TEST_SUITE_P(NotReferences, HtmlDecodeCase,
+                         ::testing::Values(Case{"", ""}, Case{"&", "&"}, Case{"a & b", "a & b"}, Case{"&&amp;", "&&"},
+                                           Case{"&;", "&;"}, Case{"&#", "&#"}, Case{"&#;", "&#;"}, Case{"&#x;", "&#x;"},
+                                           Case{"&#xg", "&#xg"}, Case{"&#a", "&#a"},
+                                           Case{"&unknownname;", "&unknownname;"}, Case{"trailing &", "trailing &"}));
 
-INSTANTIATE_TEST_SUITE_P(Numeric, HtmlDecodeCase, ::testing::Values(
-    Case{"&#65;", "A"},
-    Case{"&#65", "A"},
-    Case{"&#x41;", "A"},
-    Case{"&#X41", "A"},
-    Case{"&#x0000000041;", "A"},
-    Case{"&#233;t&#xE9;", "été"},
-    Case{"&#x1F600;", "😀"},
-    Case{"&#9;", "\t"},
-    Case{"&#13;", "\r"},
-    Case{"&#x10FFFF;", "\U0010FFFF"},
-    // No valid character: replacement character.
-    Case{"&#0;", "\uFFFD"},
-    Case{"&#x110000;", "\uFFFD"},
-    Case{"&#99999999999999999999999999;", "\uFFFD"},
-    Case{"&#xFFFFFFFFFFFFFFFFFFFF;", "\uFFFD"},
-    Case{"&#xD800;", "\uFFFD"},
-    Case{"&#xDFFF;", "\uFFFD"},
-    // C1 range read as Windows-1252; its holes stay C1 characters.
-    Case{"&#128;", "€"},
-    Case{"&#x80;", "€"},
-    Case{"&#x9F;", "Ÿ"},
-    Case{"&#150;", "–"},
-    Case{"&#x81;", "\u0081"},
-    Case{"&#x8D;", "\u008D"},
-    // Controls and noncharacters are parse errors that keep their code point
-    // (Python's html.unescape drops these instead).
-    Case{"&#1;", std::string("\x01", 1)},
-    Case{"&#x7F;", "\x7F"},
-    Case{"&#xFFFE;", "\uFFFE"},
-    Case{"&#xFDD0;", "\uFDD0"}));
+INSTANTIATE_TEST_SUITE_P(Numeric, HtmlDecodeCase,
+                         ::testing::Values(Case{"&#65;", "A"}, Case{"&#65", "A"}, Case{"&#x41;", "A"},
+                                           Case{"&#X41", "A"}, Case{"&#x0000000041;", "A"},
+                                           Case{"&#233;t&#xE9;", "été"}, Case{"&#x1F600;", "😀"}, Case{"&#9;", "\t"},
+                                           Case{"&#13;", "\r"}, Case{"&#x10FFFF;", "\U0010FFFF"},
+                                           // No valid character: replacement character.
+                                           Case{"&#0;", "\uFFFD"}, Case{"&#x110000;", "\uFFFD"},
+                                           Case{"&#99999999999999999999999999;", "\uFFFD"},
+                                           Case{"&#xFFFFFFFFFFFFFFFFFFFF;", "\uFFFD"}, Case{"&#xD800;", "\uFFFD"},
+                                           Case{"&#xDFFF;", "\uFFFD"},
+                                           // C1 range read as Windows-1252; its holes stay C1 characters.
+                                           Case{"&#128;", "€"}, Case{"&#x80;", "€"}, Case{"&#x9F;", "Ÿ"},
+                                           Case{"&#150;", "–"}, Case{"&#x81;", "\u0081"}, Case{"&#x8D;", "\u008D"},
+                                           // Controls and noncharacters are parse errors that keep their code point
+                                           // (Python's html.unescape drops these instead).
+                                           Case{"&#1;", std::string("\x01", 1)}, Case{"&#x7F;", "\x7F"},
+                                           Case{"&#xFFFE;", "\uFFFE"}, Case{"&#xFDD0;", "\uFDD0"}));
 
 TEST(HtmlDecode, PassesInvalidUtf8Through) {
     const std::string input = "\xFF&amp;\xC3(\xFE&#233";

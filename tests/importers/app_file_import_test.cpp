@@ -66,7 +66,8 @@ protected:
 
 TEST_F(FileImport, CsvButtonTakesEveryRowAndRedrawsOnce) {
     app->add_to_working_list("Already Here");
-    const QString csv = write("requests.csv", "\xEF\xBB\xBF Artist ,Song\r\nQueen,\r\n,\r\nABBA,\"Dancing\r\nQueen\"\r\n");
+    const QString csv =
+        write("requests.csv", "\xEF\xBB\xBF Artist ,Song\r\nQueen,\r\n,\r\nABBA,\"Dancing\r\nQueen\"\r\n");
     dialogs->file_picks.push_back(csv);
     QTest::mouseClick(button("📥 Import CSV (DJI / Spotify)"), Qt::LeftButton);
     ASSERT_EQ(dialogs->shown.size(), 2u);
@@ -96,7 +97,8 @@ TEST_F(FileImport, CsvButtonTakesEveryRowAndRedrawsOnce) {
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
     EXPECT_EQ(dialogs->shown[1].title, "CSV Error");
-    EXPECT_TRUE(dialogs->shown[1].message.startsWith("Could not read CSV:\n")) << dialogs->shown[1].message.toStdString();
+    EXPECT_TRUE(dialogs->shown[1].message.startsWith("Could not read CSV:\n"))
+        << dialogs->shown[1].message.toStdString();
     EXPECT_EQ(app->working_tracklist.size(), 3u);
 }
 
@@ -138,9 +140,8 @@ TEST_F(FileImport, NamedPipesAreRefusedWithoutWaitingForAWriter) {
     const QString pipe = home_file("requests.fifo");
     ASSERT_EQ(::mkfifo(pipe.toUtf8().constData(), 0600), 0);
     app->working_tracklist.push_back(TracklistEntry::unmatched("kept"));
-    const std::vector<std::pair<QString, QString>> readers = {{"📥 Import CSV (DJI / Spotify)", "Error"},
-                                                              {"📄 Upload Client PDF", "Error"},
-                                                              {"📂 Load Gig", "Error"}};
+    const std::vector<std::pair<QString, QString>> readers = {
+        {"📥 Import CSV (DJI / Spotify)", "Error"}, {"📄 Upload Client PDF", "Error"}, {"📂 Load Gig", "Error"}};
     for (const auto& [label, title] : readers) {
         dialogs->shown.clear();
         dialogs->file_picks.push_back(pipe);
@@ -208,11 +209,13 @@ TEST_F(FileImport, PdfErrorsSayWhatWentWrong) {
         ASSERT_EQ(dialogs->shown.size(), 1u) << c.says.toStdString();
         EXPECT_EQ(dialogs->shown[0].kind, DialogKind::error);
         EXPECT_EQ(dialogs->shown[0].title, "PDF Error");
-        EXPECT_TRUE(dialogs->shown[0].message.startsWith("Could not read PDF:\n" + c.says)) << dialogs->shown[0].message.toStdString();
+        EXPECT_TRUE(dialogs->shown[0].message.startsWith("Could not read PDF:\n" + c.says))
+            << dialogs->shown[0].message.toStdString();
         EXPECT_TRUE(app->working_tracklist.empty());
     }
     // The tool is given the absolute path and the arguments, no shell.
-    stand_in("pdftotext", "printf '%s\\n' \"$@\" > '" + home_file("args").toUtf8() + "'\nprintf '  Shout - Isley Brothers  \\n'\n");
+    stand_in("pdftotext",
+             "printf '%s\\n' \"$@\" > '" + home_file("args").toUtf8() + "'\nprintf '  Shout - Isley Brothers  \\n'\n");
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(home.path());
     app->process_pdf_file("-form.pdf");

@@ -88,7 +88,8 @@ TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
         {QStringLiteral("http://127.0.0.1:%1/playlist").arg(free_port), DialogKind::error,
          "Failed to load YouTube URL:\nConnection refused"},
         {server.url("/hang"), DialogKind::error, "Failed to load YouTube URL:\nTimed out waiting for the server"},
-        {"www.youtube.com/playlist?list=PL3", DialogKind::error, "Failed to load YouTube URL:\nProtocol \"\" is unknown"},
+        {"www.youtube.com/playlist?list=PL3", DialogKind::error,
+         "Failed to load YouTube URL:\nProtocol \"\" is unknown"},
         {server.url("/watch"), DialogKind::warning,
          "No tracks found. The playlist might be private, or the YouTube URL format is unsupported."},
     };
@@ -169,8 +170,9 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
     LocalHttpServer server([](const HttpRequestSeen& request) {
         if (request.path == "/blocked") return HttpAnswer::text("no bots", 403, "Forbidden");
         if (request.path == "/hidden") return HttpAnswer::text("<html><body><div id=app></div></body></html>");
-        return HttpAnswer::text("<html><head><meta property=\"og:title\" content=\"Robyn - Dancing On My Own\"></head>"
-                                "<body><li>Not - read when a title is found</li></body></html>");
+        return HttpAnswer::text(
+            "<html><head><meta property=\"og:title\" content=\"Robyn - Dancing On My Own\"></head>"
+            "<body><li>Not - read when a title is found</li></body></html>");
     });
     app->fetch_generic_web_playlist(server.url("/playlist/1").toStdString());
     EXPECT_EQ(originals(), QStringList{"Robyn - Dancing On My Own"});
@@ -192,7 +194,8 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
               "TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!");
     EXPECT_EQ(app->lbl_db_status->text(), "Playlist Rip Failed");
 
-    for (const std::string& url : {server.url("/blocked").toStdString(), std::string("music.apple.com/us/playlist/x")}) {
+    for (const std::string& url :
+         {server.url("/blocked").toStdString(), std::string("music.apple.com/us/playlist/x")}) {
         dialogs->shown.clear();
         app->fetch_generic_web_playlist(url);
         ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -209,8 +212,9 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
 
 TEST_F(WebImport, ApplePagesAreReadForTheirTrackListWhereverTheDomainIsSet) {
     LocalHttpServer server([](const HttpRequestSeen&) {
-        return HttpAnswer::text("<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
-                                "{\"name\":\"Beyonc&eacute;\"}}]}</script><meta property=\"og:title\" content=\"A - B\">");
+        return HttpAnswer::text(
+            "<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
+            "{\"name\":\"Beyonc&eacute;\"}}]}</script><meta property=\"og:title\" content=\"A - B\">");
     });
     app->endpoints.apple_music_domain = "127.0.0.1";
     app->fetch_generic_web_playlist(server.url("/us/playlist/x").toStdString());
@@ -234,8 +238,9 @@ protected:
 TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
     handler = [](const HttpRequestSeen& request) {
         if (request.path == "/api/share/Abc123")
-            return HttpAnswer::text(R"({"Tracks":[{"Artist":"Tom &amp; Jerry","Title":"Theme"},{"Artist":"","Title":"Song"},)"
-                                    R"({"Artist":"Tom &amp; Jerry","Title":"Theme"}]})");
+            return HttpAnswer::text(
+                R"({"Tracks":[{"Artist":"Tom &amp; Jerry","Title":"Theme"},{"Artist":"","Title":"Song"},)"
+                R"({"Artist":"Tom &amp; Jerry","Title":"Theme"}]})");
         return HttpAnswer::text("<li>Page - never read</li>");
     };
     app->fetch_tunemymusic_url(share_link("Abc123?x=1"));
@@ -243,8 +248,10 @@ TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
     ASSERT_EQ(server.requests().size(), 1u);
     const HttpRequestSeen seen = server.requests()[0];
     EXPECT_EQ(seen.header("User-Agent"),
-              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/123.0.0.0 Safari/537.36");
-    EXPECT_EQ(seen.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8");
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/123.0.0.0 "
+              "Safari/537.36");
+    EXPECT_EQ(seen.header("Accept"),
+              "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8");
     EXPECT_EQ(seen.header("Accept-Language"), "en-US,en;q=0.5");
     EXPECT_EQ(seen.header("Referer"), "https://www.tunemymusic.com/");
     ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -256,8 +263,9 @@ TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
 TEST_F(TuneMyMusicImport, AFailingShareServiceFallsBackToThePage) {
     handler = [](const HttpRequestSeen& request) {
         if (request.path.startsWith("/api/share/")) return HttpAnswer::text("denied", 403, "Forbidden");
-        return HttpAnswer::text("<script id=\"__NEXT_DATA__\" type=\"application/json\">"
-                                "{\"tracks\":[{\"artist\":\"Robyn\",\"title\":\"Honey\"}]}</script>");
+        return HttpAnswer::text(
+            "<script id=\"__NEXT_DATA__\" type=\"application/json\">"
+            "{\"tracks\":[{\"artist\":\"Robyn\",\"title\":\"Honey\"}]}</script>");
     };
     testing::internal::CaptureStdout();
     app->fetch_tunemymusic_url(share_link("Zz9"));
@@ -270,7 +278,8 @@ TEST_F(TuneMyMusicImport, AFailingShareServiceFallsBackToThePage) {
 
 TEST_F(TuneMyMusicImport, AShareAnswerThatIsNotUtf8FallsBackToThePage) {
     handler = [](const HttpRequestSeen& request) {
-        if (request.path.startsWith("/api/share/")) return HttpAnswer::text("{\"Tracks\":[{\"Artist\":\"Caf\xE9\",\"Title\":\"X\"}]}");
+        if (request.path.startsWith("/api/share/"))
+            return HttpAnswer::text("{\"Tracks\":[{\"Artist\":\"Caf\xE9\",\"Title\":\"X\"}]}");
         return HttpAnswer::text("<li>Robyn - Honey</li>");
     };
     testing::internal::CaptureStdout();
@@ -300,7 +309,8 @@ TEST_F(TuneMyMusicImport, PageFailuresAreToldApart) {
          "Error 403: Forbidden.\nTuneMyMusic's Cloudflare protection blocked the automated request.\n\nTo bypass this, "
          "please click 'Open TuneMyMusic Helper' on the right side of the app to export your list manually."},
         {share_link("limited"), DialogKind::error, "Rate Limited",
-         "Error 429: Too Many Requests. TuneMyMusic is temporarily blocking your connection. Please wait a minute and try again."},
+         "Error 429: Too Many Requests. TuneMyMusic is temporarily blocking your connection. Please wait a minute and "
+         "try again."},
         {share_link("broken"), DialogKind::error, "TuneMyMusic Error", "HTTP Error: 500"},
         {share_link("empty"), DialogKind::warning, "No Tracks Found",
          "Could not read tracks. TuneMyMusic may have changed their layout or the link is expired/private."},

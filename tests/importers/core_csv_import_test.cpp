@@ -1,9 +1,9 @@
 // Request files: the CSV reader, the forms of a header, and PDF text lines.
 
+#include "base/search_key.h"
+#include "base/utf8.h"
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
-#include "base/utf8.h"
-#include "base/search_key.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@ TEST(CsvReader, ReadsStandardCsv) {
         {"a,b", {{"a", "b"}}},
         {"\"x, y\",\"say \"\"hi\"\"\"", {{"x, y", "say \"hi\""}}},
         {"\"two\nlines\",z", {{"two\nlines", "z"}}},
-        {"a\"b,c", {{"a\"b", "c"}}},             // a quote inside an unquoted cell is a character
-        {"\"a\"b,c", {{"ab", "c"}}},             // text after a closing quote joins the cell
+        {"a\"b,c", {{"a\"b", "c"}}},  // a quote inside an unquoted cell is a character
+        {"\"a\"b,c", {{"ab", "c"}}},  // text after a closing quote joins the cell
         {"a,,\n,", {{"a", "", ""}, {"", ""}}},
-        {"a\n\nb", {{"a"}, {}, {"b"}}},           // a blank line is a row without cells
+        {"a\n\nb", {{"a"}, {}, {"b"}}},  // a blank line is a row without cells
         {"\"open to the end", {{"open to the end"}}},
         {"", {}},
         {",", {{"", ""}}},
@@ -34,7 +34,9 @@ TEST(CsvReader, ReadsStandardCsv) {
 }
 
 TEST(CsvReader, DecodesAsTheFileReaderShould) {
-    EXPECT_EQ(decode_request_file("\xEF\xBB\xBF" "Artist,Song"), "Artist,Song");
+    EXPECT_EQ(decode_request_file("\xEF\xBB\xBF"
+                                  "Artist,Song"),
+              "Artist,Song");
     EXPECT_EQ(decode_request_file("a\r\nb\rc\nd\r"), "a\nb\nc\nd\n");
     // Bad bytes go, good ones stay: a lone continuation byte, a cut-off
     // sequence, an overlong form, an encoded surrogate.
@@ -65,7 +67,8 @@ TEST(CsvForms, SpotifyExporterHeadersReadTheArtistAndTrackNames) {
     const std::string classic =
         "\"Track URI\",\"Track Name\",\"Artist URI(s)\",\"Artist Name(s)\",\"Album Name\",\"Track Duration (ms)\","
         "\"Track Preview URL\"\n"
-        "\"spotify:track:1\",\"T\xC3\xACnh B\xE1\xBA\xA1n\",\"spotify:artist:1, spotify:artist:2\",\"Ricky Star, AMEE\","
+        "\"spotify:track:1\",\"T\xC3\xACnh B\xE1\xBA\xA1n\",\"spotify:artist:1, spotify:artist:2\",\"Ricky Star, "
+        "AMEE\","
         "\"Album\",\"215000\",\"https://p.scdn.co/mp3-preview/x\"\n";
     EXPECT_EQ(csv_plan(parse_csv(classic).front()).form, CsvForm::artist_names_track_name);
     EXPECT_EQ(lines_of(classic), std::vector<std::string>{"Ricky Star, AMEE - T\xC3\xACnh B\xE1\xBA\xA1n"});
@@ -76,16 +79,19 @@ TEST(CsvForms, SpotifyExporterHeadersReadTheArtistAndTrackNames) {
 }
 
 TEST(CsvForms, TitleAndArtistExportsAndTuneMyMusic) {
-    EXPECT_EQ(lines_of("Title,Artist,Album,Playlist name,Type,ISRC\n"
-                       "\"Kenny Chesney - No Shoes, No Shirt, No Problems\",\"\",\"\",\"Liked videos\",\"Favorite\",\"\"\n"),
-              std::vector<std::string>{" - Kenny Chesney - No Shoes, No Shirt, No Problems"});
+    EXPECT_EQ(
+        lines_of("Title,Artist,Album,Playlist name,Type,ISRC\n"
+                 "\"Kenny Chesney - No Shoes, No Shirt, No Problems\",\"\",\"\",\"Liked videos\",\"Favorite\",\"\"\n"),
+        std::vector<std::string>{" - Kenny Chesney - No Shoes, No Shirt, No Problems"});
     // TuneMyMusic: quoted values, non-Latin text, doubled quotes.
-    EXPECT_EQ(lines_of("Track name,Artist name,Album,Playlist name,Type,ISRC\n"
-                       "\"\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x81\xD0\xB0\xD0\xB4\","
-                       "\"Shortparis\",\"x\",\"Library Songs\",\"Favorite\",\"RU1\"\n"
-                       "\"The \"\"Real\"\" Slim Shady\",\"Eminem\",\"x\",\"Library Songs\",\"Favorite\",\"US1\"\n"),
-              (std::vector<std::string>{"Shortparis - \xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x81\xD0\xB0\xD0\xB4",
-                                        "Eminem - The \"Real\" Slim Shady"}));
+    EXPECT_EQ(
+        lines_of("Track name,Artist name,Album,Playlist name,Type,ISRC\n"
+                 "\"\xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x81\xD0\xB0\xD0\xB4\","
+                 "\"Shortparis\",\"x\",\"Library Songs\",\"Favorite\",\"RU1\"\n"
+                 "\"The \"\"Real\"\" Slim Shady\",\"Eminem\",\"x\",\"Library Songs\",\"Favorite\",\"US1\"\n"),
+        (std::vector<std::string>{
+            "Shortparis - \xD0\xAF\xD0\xB1\xD0\xBB\xD0\xBE\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x81\xD0\xB0\xD0\xB4",
+            "Eminem - The \"Real\" Slim Shady"}));
 }
 
 TEST(CsvForms, ColumnFormTakesQuestionnaireAnswers) {
@@ -96,7 +102,8 @@ TEST(CsvForms, ColumnFormTakesQuestionnaireAnswers) {
         "Short\n";
     EXPECT_EQ(csv_plan(parse_csv(csv).front()).columns, (std::vector<std::size_t>{1, 2, 5}));
     EXPECT_EQ(lines_of(csv), (std::vector<std::string>{"At Last", "Shout", "Hey", "Y M C A"}));
-    for (const char* answer : {"yes", " No ", "N/A", "NONE", "tbd"}) EXPECT_TRUE(is_placeholder_answer(answer)) << answer;
+    for (const char* answer : {"yes", " No ", "N/A", "NONE", "tbd"})
+        EXPECT_TRUE(is_placeholder_answer(answer)) << answer;
     EXPECT_FALSE(is_placeholder_answer("Yesterday"));
 }
 
@@ -170,9 +177,26 @@ std::vector<std::string> lines_from_whole_rows(std::string_view bytes) {
 
 TEST(CsvForms, RowAtATimeGivesWhatWholeRowsGave) {
     std::mt19937 rng(11);
-    const std::vector<std::string> pieces = {"Artist", "Song", "Title", "Track Name", "Artist Name", "First Dance",
-                                             "yes", "Queen", "Shout", "\"a,b\"", "\"x\"\"y\"", ",", ",", ",",
-                                             "\n", "\n", "\r\n", " ", "\xC3\xA9t\xC3\xA9", "\"open"};
+    const std::vector<std::string> pieces = {"Artist",
+                                             "Song",
+                                             "Title",
+                                             "Track Name",
+                                             "Artist Name",
+                                             "First Dance",
+                                             "yes",
+                                             "Queen",
+                                             "Shout",
+                                             "\"a,b\"",
+                                             "\"x\"\"y\"",
+                                             ",",
+                                             ",",
+                                             ",",
+                                             "\n",
+                                             "\n",
+                                             "\r\n",
+                                             " ",
+                                             "\xC3\xA9t\xC3\xA9",
+                                             "\"open"};
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int n = int(rng() % 30);
@@ -182,8 +206,10 @@ TEST(CsvForms, RowAtATimeGivesWhatWholeRowsGave) {
 }
 
 TEST(PdfLines, LongerThanFiveCharactersOnceStrippedHandedOnAsTheyStand) {
-    EXPECT_EQ(pdf_request_lines("   Hi   \n  First Dance: At Last  \nabcde\nabcdef\n\f   \nPage 2 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"),
-              (std::vector<std::string>{"  First Dance: At Last  ", "abcdef", "Page 2 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}));
+    EXPECT_EQ(pdf_request_lines("   Hi   \n  First Dance: At Last  \nabcde\nabcdef\n\f   \nPage 2 "
+                                "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"),
+              (std::vector<std::string>{"  First Dance: At Last  ", "abcdef",
+                                        "Page 2 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}));
     EXPECT_EQ(pdf_request_lines("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"), std::vector<std::string>{});
     EXPECT_TRUE(pdf_request_lines("").empty());
     const TextTool tool = pdf_text_tool("/docs/-client.pdf");

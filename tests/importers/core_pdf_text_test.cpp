@@ -49,18 +49,30 @@ TEST_F(PdfText, EachOutcomeOfTheTool) {
     const Case cases[] = {
         {"text", "printf 'Shout\\nAt Last\\n'\n", {}, PdfTextFailure::none, "Shout\nAt Last\n", "", 0},
         {"missing", "", {}, PdfTextFailure::tool_missing, "", "", -1},
-        {"failed", "echo 'Syntax Error' >&2\necho 'no xref' >&2\nexit 3\n", {}, PdfTextFailure::failed, "",
-         "Syntax Error\nno xref\n", 3},
+        {"failed",
+         "echo 'Syntax Error' >&2\necho 'no xref' >&2\nexit 3\n",
+         {},
+         PdfTextFailure::failed,
+         "",
+         "Syntax Error\nno xref\n",
+         3},
         {"not utf-8", "printf 'Caf\\351\\n'\n", {}, PdfTextFailure::not_utf8, "", "", 0},
-        {"flood", "exec /usr/bin/yes 'Daft Punk - One More Time'\n", {0, 4096, nullptr}, PdfTextFailure::output_limit,
-         "", "", -1},
+        {"flood",
+         "exec /usr/bin/yes 'Daft Punk - One More Time'\n",
+         {0, 4096, nullptr},
+         PdfTextFailure::output_limit,
+         "",
+         "",
+         -1},
         {"hang", "exec /bin/sleep 60\n", {200, 0, nullptr}, PdfTextFailure::time_limit, "", "", -1},
         {"stopped", "exec /bin/sleep 60\n", {0, 0, &stopped}, PdfTextFailure::stopped, "", "", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.script.empty()) qputenv("PATH", QByteArray::fromStdString(dir.file("nothing-here")));
-        else stand_in(c.script);
+        if (c.script.empty())
+            qputenv("PATH", QByteArray::fromStdString(dir.file("nothing-here")));
+        else
+            stand_in(c.script);
         const djv::PdfText read = read_pdf_text(dir.file("form.pdf"), c.limits);
         EXPECT_EQ(read.failure, c.failure);
         EXPECT_EQ(read.text, c.text);

@@ -9,7 +9,8 @@ namespace djv {
 namespace {
 
 TEST(TuneMyMusicLink, SchemeAndShareId) {
-    EXPECT_EQ(complete_tunemymusic_link("www.tunemymusic.com/share/AbC123"), "https://www.tunemymusic.com/share/AbC123");
+    EXPECT_EQ(complete_tunemymusic_link("www.tunemymusic.com/share/AbC123"),
+              "https://www.tunemymusic.com/share/AbC123");
     EXPECT_EQ(complete_tunemymusic_link("http://x"), "http://x");
     EXPECT_EQ(complete_tunemymusic_link("httpfoo"), "httpfoo");
     EXPECT_EQ(tunemymusic_share_id("https://www.tunemymusic.com/share/AbC123?utm=1"), "AbC123");
@@ -27,8 +28,8 @@ TEST(TuneMyMusicShare, LinesFromTheTracks) {
         {"Artist":"Say \\\"Hi\\\"","Title":"There"}
     ]})");
     EXPECT_TRUE(answer.error.empty()) << answer.error;
-    EXPECT_EQ(answer.lines, (std::vector<std::string>{"Tom & Jerry - Don't Stop", "Song", "Artist", "Hyphen Band- - Title",
-                                                      "Say \"Hi\" - There"}));
+    EXPECT_EQ(answer.lines, (std::vector<std::string>{"Tom & Jerry - Don't Stop", "Song", "Artist",
+                                                      "Hyphen Band- - Title", "Say \"Hi\" - There"}));
     EXPECT_TRUE(tunemymusic_share_lines(R"({"Name":"no tracks"})").lines.empty());
     EXPECT_TRUE(tunemymusic_share_lines(R"({"Name":"no tracks"})").error.empty());
 }
@@ -38,7 +39,8 @@ TEST(TuneMyMusicShare, FailuresKeepWhatWasReadBefore) {
         R"({"Tracks":[{"Artist":"A","Title":"1"},{"Artist":"B","Title":"2"},{"Artist":"C","Title":"3"},{"Artist":5,"Title":"4"}]})");
     EXPECT_EQ(cut.lines, (std::vector<std::string>{"A - 1", "B - 2", "C - 3"}));
     EXPECT_FALSE(cut.error.empty());
-    for (const char* bad : {"", "[1]", "{\"Tracks\":{}}", "{\"Tracks\":[1]}", "not json", "{\"Tracks\":[{\"Artist\":\"\xFF\"}]}"}) {
+    for (const char* bad :
+         {"", "[1]", "{\"Tracks\":{}}", "{\"Tracks\":[1]}", "not json", "{\"Tracks\":[{\"Artist\":\"\xFF\"}]}"}) {
         const ShareAnswer answer = tunemymusic_share_lines(bad);
         EXPECT_TRUE(answer.lines.empty()) << bad;
         EXPECT_FALSE(answer.error.empty()) << bad;
@@ -51,8 +53,8 @@ TEST(TuneMyMusicPage, EmbeddedDataInBothKeyOrders) {
         "{\"title\":\"First\",\"artist\":\"Second\"},{\"artist\":\"Simon \\u0026 Garfunkel\",\"title\":\"Cecilia\"},"
         "{\"ARTIST\":\"Queen\",\"Title\":\"Don\\u0027t Stop Me Now\"}]}}</script>"
         "<p>Page - text that is not read</p></html>";
-    EXPECT_EQ(tunemymusic_page_lines(page), (std::vector<std::string>{"Simon & Garfunkel - Cecilia",
-                                                                      "Queen - Don't Stop Me Now", "Second - First"}));
+    EXPECT_EQ(tunemymusic_page_lines(page),
+              (std::vector<std::string>{"Simon & Garfunkel - Cecilia", "Queen - Don't Stop Me Now", "Second - First"}));
 }
 
 TEST(TuneMyMusicPage, LoosePatternThenWholePagePairsThenText) {
@@ -81,7 +83,8 @@ TEST(TuneMyMusicPage, LoosePatternThenWholePagePairsThenText) {
 
 TEST(TuneMyMusicShare, AHugeAnswerIsReadInLinearTime) {
     std::string body = "{\"Tracks\":[";
-    for (int i = 0; i < 200'000; ++i) body += std::string(i ? "," : "") + "{\"Artist\":\"A" + std::to_string(i % 1000) + "\",\"Title\":\"T\"}";
+    for (int i = 0; i < 200'000; ++i)
+        body += std::string(i ? "," : "") + "{\"Artist\":\"A" + std::to_string(i % 1000) + "\",\"Title\":\"T\"}";
     body += "]}";
     const ShareAnswer answer = tunemymusic_share_lines(body);
     EXPECT_EQ(answer.lines.size(), 200'000u);

@@ -37,27 +37,32 @@ TEST(WebPage, JsonLdTrackListsOfApplePages) {
 }
 
 TEST(WebPage, OpenGraphTitles) {
-    EXPECT_EQ(open_graph_lines("<meta property=\"og:title\" content=\"\"><meta property=\"og:title\" content=\"Rock &amp; Roll - Mix\">"
-                               "<meta property=\"og:title\" content=\"No separator\">"
-                               "<meta property=\"og:title\"  content=\"Two - Spaces\">"
-                               "<meta property=\"og:title\" content=\"Multi\nLine - Title\">"),
-              (std::vector<std::string>{"Rock & Roll - Mix", "Multi\nLine - Title"}));
+    EXPECT_EQ(
+        open_graph_lines(
+            "<meta property=\"og:title\" content=\"\"><meta property=\"og:title\" content=\"Rock &amp; Roll - Mix\">"
+            "<meta property=\"og:title\" content=\"No separator\">"
+            "<meta property=\"og:title\"  content=\"Two - Spaces\">"
+            "<meta property=\"og:title\" content=\"Multi\nLine - Title\">"),
+        (std::vector<std::string>{"Rock & Roll - Mix", "Multi\nLine - Title"}));
     EXPECT_TRUE(open_graph_lines("property=\"og:title\" content=\"never closed - x").empty());
 }
 
 TEST(WebPage, PageTextKeepsRequestLikePieces) {
     const std::string page =
         "<html><body><div>A - B</div><div>AB - C</div><li> Earth, Wind &amp; Fire - September </li>"
-        "<p>" + std::string(96, 'x') + " - z</p><p>" + std::string(95, 'y') + " - z</p><p>Please enable JavaScript - thanks</p>"
+        "<p>" +
+        std::string(96, 'x') + " - z</p><p>" + std::string(95, 'y') +
+        " - z</p><p>Please enable JavaScript - thanks</p>"
         "<p>Accept Cookies - now</p><p>SIGN IN - to listen</p><script>var t = 'Artist - Song';</script>"
         "<p>a<>b - cdef</p><p>AB - C</p></body></html>";
     const std::string ninety_nine = std::string(95, 'y') + " - z";
     EXPECT_EQ(page_text_lines(page), (std::vector<std::string>{"AB - C", "Earth, Wind & Fire - September", ninety_nine,
                                                                "var t = 'Artist - Song';", "a<>b - cdef", "AB - C"}));
     EXPECT_EQ(extract_web_playlist_lines(page, "https://tidal.com/playlist/x", "music.apple.com"),
-              (std::vector<std::string>{"AB - C", "Earth, Wind & Fire - September", ninety_nine, "var t = 'Artist - Song';",
-                                        "a<>b - cdef"}));
-    EXPECT_TRUE(extract_web_playlist_lines("<html><body>Nothing here</body></html>", kApple, "music.apple.com").empty());
+              (std::vector<std::string>{"AB - C", "Earth, Wind & Fire - September", ninety_nine,
+                                        "var t = 'Artist - Song';", "a<>b - cdef"}));
+    EXPECT_TRUE(
+        extract_web_playlist_lines("<html><body>Nothing here</body></html>", kApple, "music.apple.com").empty());
 }
 
 TEST(WebPage, HostilePagesEndQuickly) {

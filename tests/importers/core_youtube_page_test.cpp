@@ -10,22 +10,30 @@ namespace djv {
 namespace {
 
 std::string entry(const std::string& title, const std::string& id = "x") {
-    return "{\"playlistVideoRenderer\":{\"videoId\":\"" + id + "\",\"thumbnail\":{\"thumbnails\":[{\"url\":\"u\"}]},"
-           "\"title\":{\"runs\":[{\"text\":\"" + title + "\"}],\"accessibility\":{}},\"index\":{\"simpleText\":\"1\"}}}";
+    return "{\"playlistVideoRenderer\":{\"videoId\":\"" + id +
+           "\",\"thumbnail\":{\"thumbnails\":[{\"url\":\"u\"}]},"
+           "\"title\":{\"runs\":[{\"text\":\"" +
+           title + "\"}],\"accessibility\":{}},\"index\":{\"simpleText\":\"1\"}}}";
 }
 
 std::string page_of(const std::vector<std::string>& entries) {
-    std::string page = "<html><head><title>Mix - YouTube</title></head><body><script>var ytInitialData = {\"contents\":"
-                       "{\"playlistVideoListRenderer\":{\"contents\":[";
+    std::string page =
+        "<html><head><title>Mix - YouTube</title></head><body><script>var ytInitialData = {\"contents\":"
+        "{\"playlistVideoListRenderer\":{\"contents\":[";
     for (std::size_t i = 0; i < entries.size(); ++i) page += (i ? "," : "") + entries[i];
     return page + "]}}};</script></body></html>";
 }
 
 std::string lockup(const std::string& title, const char* type = "LOCKUP_CONTENT_TYPE_VIDEO") {
-    return std::string("{\"lockupViewModel\":{\"contentImage\":{\"thumbnailViewModel\":{\"overlays\":[{\"badges\":[{\"text\":\"3:40\"}]}]}},"
-                       "\"metadata\":{\"lockupMetadataViewModel\":{\"title\":{\"content\":\"") + title +
-           "\"},\"metadata\":{\"contentMetadataViewModel\":{\"metadataRows\":[{\"metadataParts\":[{\"text\":{\"content\":\"Channel\"}}]}]}}}},"
-           "\"contentId\":\"abc\",\"contentType\":\"" + type + "\",\"rendererContext\":{}}}";
+    return std::string(
+               "{\"lockupViewModel\":{\"contentImage\":{\"thumbnailViewModel\":{\"overlays\":[{\"badges\":[{\"text\":"
+               "\"3:40\"}]}]}},"
+               "\"metadata\":{\"lockupMetadataViewModel\":{\"title\":{\"content\":\"") +
+           title +
+           "\"},\"metadata\":{\"contentMetadataViewModel\":{\"metadataRows\":[{\"metadataParts\":[{\"text\":{"
+           "\"content\":\"Channel\"}}]}]}}}},"
+           "\"contentId\":\"abc\",\"contentType\":\"" +
+           type + "\",\"rendererContext\":{}}}";
 }
 
 TEST(YouTubePage, TitlesInPageOrderUnescapedFilteredAndOnce) {
@@ -50,7 +58,8 @@ TEST(YouTubePage, TheNearestTitleOnTheSameLineCounts) {
     // match that follows is still found.
     EXPECT_EQ(extract_youtube_titles("\"playlistVideoRenderer\":{\"a\":1}\n" + entry("Song A")),
               std::vector<std::string>{"Song A"});
-    EXPECT_TRUE(extract_youtube_titles("\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"cut\nhere\"}]").empty());
+    EXPECT_TRUE(
+        extract_youtube_titles("\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"cut\nhere\"}]").empty());
     // The shortest capture: up to the first quote that closes the run list.
     EXPECT_EQ(extract_youtube_titles("\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"A\"}]\"}]"),
               std::vector<std::string>{"A"});
@@ -58,7 +67,8 @@ TEST(YouTubePage, TheNearestTitleOnTheSameLineCounts) {
 }
 
 TEST(YouTubePage, ATitleInSeveralRunsIsJoined) {
-    const std::string page = "{\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"Song\"},{\"text\":\" (Live)\"}]}}}";
+    const std::string page =
+        "{\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"Song\"},{\"text\":\" (Live)\"}]}}}";
     EXPECT_EQ(extract_youtube_titles(page), std::vector<std::string>{"Song (Live)"});
 }
 
@@ -72,7 +82,9 @@ TEST(YouTubePage, LockupItemsWhenThePageHasNoRenderers) {
     // Renderers first: lockups are only the fallback.
     EXPECT_EQ(extract_youtube_titles(page + page_of({entry("Classic")})), std::vector<std::string>{"Classic"});
     // An unterminated item ends the reading without a crash.
-    EXPECT_TRUE(extract_youtube_titles("{\"lockupViewModel\":{\"metadata\":{\"lockupMetadataViewModel\":{\"title\":{\"content\":\"X").empty());
+    EXPECT_TRUE(extract_youtube_titles(
+                    "{\"lockupViewModel\":{\"metadata\":{\"lockupMetadataViewModel\":{\"title\":{\"content\":\"X")
+                    .empty());
 }
 
 // The lockups are data: JSON gives their members no order, and a page may
@@ -85,7 +97,8 @@ TEST(YouTubePage, LockupMembersInAnyOrderAndLaidOutAnyWay) {
         R"("title":{"content":"Metadata First"}}},"contentId":"a"}})";
     // As a pretty-printer lays it out, with a menu whose items have titles
     // of their own and a content type inside another member.
-    const std::string indented = R"([
+    const std::string indented =
+        R"([
   {
     "lockupViewModel": {
       "contentImage": {
@@ -130,7 +143,10 @@ TEST(YouTubePage, LockupMembersInAnyOrderAndLaidOutAnyWay) {
       "contentType": "LOCKUP_CONTENT_TYPE_VIDEO",
       "metadata": {"title": {"content": "Not The Lockup Title"}, "lockupMetadataViewModel": {"title": ["x"]}}
     }
-  })" "\r\n" R"(  ,{"lockupViewModel" :{"metadata":{"lockupMetadataViewModel":{"title":{"content":"Last"}}},)" "\r\n"
+  })"
+        "\r\n"
+        R"(  ,{"lockupViewModel" :{"metadata":{"lockupMetadataViewModel":{"title":{"content":"Last"}}},)"
+        "\r\n"
         R"(    "contentType":"LOCKUP_CONTENT_TYPE_VIDEO"}}
 ])";
     EXPECT_EQ(extract_youtube_titles("var ytInitialData = {\"contents\":[" + metadata_first + "]};"),
@@ -141,7 +157,8 @@ TEST(YouTubePage, LockupMembersInAnyOrderAndLaidOutAnyWay) {
 
 TEST(YouTubePage, HostilePagesEndQuickly) {
     std::string keys;
-    while (keys.size() < 5'000'000) keys += "\"playlistVideoRenderer\":{\"videoId\":\"aaaaaaaaaaa\",\"x\":\"" + std::string(450, 'y') + "\"},";
+    while (keys.size() < 5'000'000)
+        keys += "\"playlistVideoRenderer\":{\"videoId\":\"aaaaaaaaaaa\",\"x\":\"" + std::string(450, 'y') + "\"},";
     EXPECT_TRUE(extract_youtube_titles(keys).empty());
     std::string lockups;
     while (lockups.size() < 5'000'000) lockups += "\"lockupViewModel\":{\"a\":[";
@@ -149,15 +166,17 @@ TEST(YouTubePage, HostilePagesEndQuickly) {
     EXPECT_TRUE(extract_youtube_titles(std::string(5'000'000, '<')).empty());
     // Titles that never close on their line.
     std::string open_titles;
-    while (open_titles.size() < 5'000'000) open_titles += "\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"abc";
+    while (open_titles.size() < 5'000'000)
+        open_titles += "\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":\"abc";
     EXPECT_TRUE(extract_youtube_titles(open_titles).empty());
     // Lockups that never close, each inside the last: laid out with
     // indentation, and long ones whose nesting deepens slowly. Each is read
     // about once, not again from every lockup inside it.
     std::string indented_lockups;
     while (indented_lockups.size() < 5'000'000)
-        indented_lockups += "\"lockupViewModel\" : {\n  \"metadata\" : {\n    \"lockupMetadataViewModel\" : {\n"
-                            "      \"title\" : {\"content\" : \"x\"},\n      \"rows\" : [\n";
+        indented_lockups +=
+            "\"lockupViewModel\" : {\n  \"metadata\" : {\n    \"lockupMetadataViewModel\" : {\n"
+            "      \"title\" : {\"content\" : \"x\"},\n      \"rows\" : [\n";
     EXPECT_TRUE(extract_youtube_titles(indented_lockups).empty());
     std::string long_lockups;
     while (long_lockups.size() < 5'000'000)

@@ -1,5 +1,5 @@
-#include "support/temp_dir.h"
 #include "library/folder_scan.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,10 @@ void listing_order(const std::string& folder, std::vector<std::string>& out) {
         struct stat st;
         const std::string full = folder + "/" + name;
         if (::lstat(full.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) folders.push_back(full);
-        else if (S_ISREG(st.st_mode) && is_audio_file_name(name)) files.push_back(full);
+        if (S_ISDIR(st.st_mode))
+            folders.push_back(full);
+        else if (S_ISREG(st.st_mode) && is_audio_file_name(name))
+            files.push_back(full);
     }
     ::closedir(dir);
     out.insert(out.end(), files.begin(), files.end());
@@ -81,8 +83,7 @@ TEST(FolderScan, FollowsListingOrderOwnFilesFirst) {
                 const std::string sub = f + "/Folder " + std::to_string(rng() % 1000);
                 if (::mkdir(sub.c_str(), 0755) == 0) next.push_back(sub);
             }
-            for (int i = 0; i < 12; ++i)
-                touch(f + "/Artist " + std::to_string(rng() % 100000) + " - Title.mp3");
+            for (int i = 0; i < 12; ++i) touch(f + "/Artist " + std::to_string(rng() % 100000) + " - Title.mp3");
             touch(f + "/cover.jpg");
         }
         folders = std::move(next);
@@ -149,15 +150,15 @@ TEST_P(FolderScanExtension, CountsOnlyAudio) {
     EXPECT_EQ(scan.run(tmp.path()), GetParam().counts ? 1u : 0u) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FolderScanExtension,
-    ::testing::Values(ExtensionCase{"a.mp3", true}, ExtensionCase{"a.MP3", true},
-                      ExtensionCase{"a.Flac", true}, ExtensionCase{"a.m4a", true},
-                      ExtensionCase{"a.wav", true}, ExtensionCase{"a.aiff", true},
-                      ExtensionCase{"._Song.mp3", false}, ExtensionCase{".Song.mp3", true}, ExtensionCase{"a.aif", true}, ExtensionCase{"b.AIF", true},
-                      ExtensionCase{"a.ogg", false}, ExtensionCase{"a.mp3.part", false},
-                      ExtensionCase{".mp3", false}, ExtensionCase{"mp3", false},
-                      ExtensionCase{"a.mp3 ", false}));
+INSTANTIATE_TEST_SUITE_P(Names, FolderScanExtension,
+                         ::testing::Values(ExtensionCase{"a.mp3", true}, ExtensionCase{"a.MP3", true},
+                                           ExtensionCase{"a.Flac", true}, ExtensionCase{"a.m4a", true},
+                                           ExtensionCase{"a.wav", true}, ExtensionCase{"a.aiff", true},
+                                           ExtensionCase{"._Song.mp3", false}, ExtensionCase{".Song.mp3", true},
+                                           ExtensionCase{"a.aif", true}, ExtensionCase{"b.AIF", true},
+                                           ExtensionCase{"a.ogg", false}, ExtensionCase{"a.mp3.part", false},
+                                           ExtensionCase{".mp3", false}, ExtensionCase{"mp3", false},
+                                           ExtensionCase{"a.mp3 ", false}));
 
 TEST(FolderScan, RootWithTrailingSeparatorGivesSinglePaths) {
     TempDir tmp;
@@ -166,8 +167,7 @@ TEST(FolderScan, RootWithTrailingSeparatorGivesSinglePaths) {
     touch(tmp.path() + "/Sub/b.mp3");
     Scan scan;
     ASSERT_EQ(scan.run(tmp.path() + "/"), 2u);
-    EXPECT_EQ(scan.paths(),
-              (std::vector<std::string>{tmp.path() + "/a.mp3", tmp.path() + "/Sub/b.mp3"}));
+    EXPECT_EQ(scan.paths(), (std::vector<std::string>{tmp.path() + "/a.mp3", tmp.path() + "/Sub/b.mp3"}));
 }
 
 TEST(FolderScan, SecondScanAddsNothingAndKnownPathsAreSkipped) {
@@ -206,10 +206,10 @@ TEST(FolderScan, LinksToFoldersAreNotFollowedAndLoopsEnd) {
     make_dir(r + "/Other");
     touch(r + "/Real/song.mp3");
     touch(r + "/Other/elsewhere.mp3");
-    ASSERT_EQ(::symlink("..", (r + "/Real/up").c_str()), 0);               // loop to the parent
-    ASSERT_EQ(::symlink(r.c_str(), (r + "/Real/root.mp3").c_str()), 0);    // folder link, audio name
-    ASSERT_EQ(::symlink("self.mp3", (r + "/self.mp3").c_str()), 0);        // link to itself
-    ASSERT_EQ(::symlink("missing.mp3", (r + "/dangling.mp3").c_str()), 0); // points at nothing
+    ASSERT_EQ(::symlink("..", (r + "/Real/up").c_str()), 0);                // loop to the parent
+    ASSERT_EQ(::symlink(r.c_str(), (r + "/Real/root.mp3").c_str()), 0);     // folder link, audio name
+    ASSERT_EQ(::symlink("self.mp3", (r + "/self.mp3").c_str()), 0);         // link to itself
+    ASSERT_EQ(::symlink("missing.mp3", (r + "/dangling.mp3").c_str()), 0);  // points at nothing
     ASSERT_EQ(::symlink("../Other", (r + "/Real/other-link").c_str()), 0);
     // A link to a file counts as that file, under the link's own path.
     ASSERT_EQ(::symlink("Real/song.mp3", (r + "/linked song.mp3").c_str()), 0);
@@ -218,8 +218,8 @@ TEST(FolderScan, LinksToFoldersAreNotFollowedAndLoopsEnd) {
     EXPECT_EQ(scan.run(r), 3u);
     auto paths = scan.paths();
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{r + "/Other/elsewhere.mp3", r + "/Real/song.mp3",
-                                               r + "/linked song.mp3"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{r + "/Other/elsewhere.mp3", r + "/Real/song.mp3", r + "/linked song.mp3"}));
 }
 
 TEST(FolderScan, ChosenFolderMayBeALink) {

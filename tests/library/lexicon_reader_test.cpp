@@ -1,25 +1,25 @@
-#include "support/temp_dir.h"
-#include "library/database_common.h"
 #include "library/lexicon_reader.h"
+#include "library/database_common.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 
 #include <chrono>
 #include <cmath>
-#include <future>
-#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace djv {
 namespace {
@@ -96,22 +96,22 @@ TEST_P(LexiconValue, TempoAndKeyText) {
     const std::string v = GetParam().sql_value;
     make_db(db, std::string(kTracksTable) +
                     "INSERT INTO tracks (artist, title, filePath, bpm, initialKey) VALUES "
-                    "('A', 'B', '/Music/a.mp3', " + v + ", " + v + ");");
+                    "('A', 'B', '/Music/a.mp3', " +
+                    v + ", " + v + ");");
     Reader r;
     ASSERT_EQ(r.read(db), 1u);
     EXPECT_EQ(r.database[0].bpm, GetParam().text) << v;
     EXPECT_EQ(r.database[0].key, GetParam().text) << v;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, LexiconValue,
-    ::testing::Values(ValueCase{"128", "128"}, ValueCase{"128.0", "128.0"},
-                      ValueCase{"127.5", "127.5"}, ValueCase{"0", ""}, ValueCase{"0.0", ""},
-                      ValueCase{"-0.0", ""}, ValueCase{"NULL", ""}, ValueCase{"''", ""},
-                      ValueCase{"'0'", "0"}, ValueCase{"'8A'", "8A"}, ValueCase{"-3", "-3"},
-                      ValueCase{"0.1", "0.1"}, ValueCase{"1e16", "1e+16"},
-                      ValueCase{"9223372036854775807", "9223372036854775807"},
-                      ValueCase{"X'3132'", "12"}, ValueCase{"X''", ""}));
+INSTANTIATE_TEST_SUITE_P(Values, LexiconValue,
+                         ::testing::Values(ValueCase{"128", "128"}, ValueCase{"128.0", "128.0"},
+                                           ValueCase{"127.5", "127.5"}, ValueCase{"0", ""}, ValueCase{"0.0", ""},
+                                           ValueCase{"-0.0", ""}, ValueCase{"NULL", ""}, ValueCase{"''", ""},
+                                           ValueCase{"'0'", "0"}, ValueCase{"'8A'", "8A"}, ValueCase{"-3", "-3"},
+                                           ValueCase{"0.1", "0.1"}, ValueCase{"1e16", "1e+16"},
+                                           ValueCase{"9223372036854775807", "9223372036854775807"},
+                                           ValueCase{"X'3132'", "12"}, ValueCase{"X''", ""}));
 
 struct FloatCase {
     double value;
@@ -120,24 +120,21 @@ struct FloatCase {
 
 class LexiconFloatText : public ::testing::TestWithParam<FloatCase> {};
 
-TEST_P(LexiconFloatText, ShortestRoundTripForm) {
-    EXPECT_EQ(lexicon_float_text(GetParam().value), GetParam().text);
-}
+TEST_P(LexiconFloatText, ShortestRoundTripForm) { EXPECT_EQ(lexicon_float_text(GetParam().value), GetParam().text); }
 
 // Laid out as Python's repr does; the texts were taken from Python 3.11.
-INSTANTIATE_TEST_SUITE_P(
-    Table, LexiconFloatText,
-    ::testing::Values(FloatCase{128.0, "128.0"}, FloatCase{127.5, "127.5"},
-                      FloatCase{0.1, "0.1"}, FloatCase{0.3, "0.3"},
-                      FloatCase{2.0 / 3.0, "0.6666666666666666"}, FloatCase{-2.5, "-2.5"},
-                      FloatCase{1e15, "1000000000000000.0"}, FloatCase{1e16, "1e+16"},
-                      FloatCase{1.5e16, "1.5e+16"}, FloatCase{1e100, "1e+100"},
-                      FloatCase{0.0001, "0.0001"}, FloatCase{1e-5, "1e-05"},
-                      FloatCase{1.5e-7, "1.5e-07"}, FloatCase{5e-324, "5e-324"},
-                      FloatCase{1.7976931348623157e308, "1.7976931348623157e+308"},
-                      FloatCase{123456789.123, "123456789.123"},
-                      FloatCase{std::numeric_limits<double>::infinity(), "inf"},
-                      FloatCase{-std::numeric_limits<double>::infinity(), "-inf"}));
+INSTANTIATE_TEST_SUITE_P(Table, LexiconFloatText,
+                         ::testing::Values(FloatCase{128.0, "128.0"}, FloatCase{127.5, "127.5"}, FloatCase{0.1, "0.1"},
+                                           FloatCase{0.3, "0.3"}, FloatCase{2.0 / 3.0, "0.6666666666666666"},
+                                           FloatCase{-2.5, "-2.5"}, FloatCase{1e15, "1000000000000000.0"},
+                                           FloatCase{1e16, "1e+16"}, FloatCase{1.5e16, "1.5e+16"},
+                                           FloatCase{1e100, "1e+100"}, FloatCase{0.0001, "0.0001"},
+                                           FloatCase{1e-5, "1e-05"}, FloatCase{1.5e-7, "1.5e-07"},
+                                           FloatCase{5e-324, "5e-324"},
+                                           FloatCase{1.7976931348623157e308, "1.7976931348623157e+308"},
+                                           FloatCase{123456789.123, "123456789.123"},
+                                           FloatCase{std::numeric_limits<double>::infinity(), "inf"},
+                                           FloatCase{-std::numeric_limits<double>::infinity(), "-inf"}));
 
 TEST(Lexicon, ReadsRowsInOrderWithCleanedPathsAndKeys) {
     TempDir tmp;
@@ -296,8 +293,7 @@ TEST(Lexicon, PathCharactersDoNotChangeWhatIsOpened) {
     TempDir tmp;
     // A reader that put the path into a URI unescaped would open "a" (or
     // "b%41") instead of these.
-    make_db(tmp.file("a"), std::string(kTracksTable) +
-                               "INSERT INTO tracks (filePath) VALUES ('/wrong.mp3');");
+    make_db(tmp.file("a"), std::string(kTracksTable) + "INSERT INTO tracks (filePath) VALUES ('/wrong.mp3');");
     const std::string odd = tmp.file("a?mode=rwc#b%41 c.db");
     make_db(odd, std::string(kTracksTable) +
                      "INSERT INTO tracks (artist, title, filePath) VALUES ('R', 'S', '/right.mp3');");
@@ -423,17 +419,14 @@ TEST(LexiconDamage, ANamedPipeOfThatNameReadsAsNothingWithoutWaiting) {
 TEST(DatabaseLocations, LexiconThenVirtualDj) {
     for (const std::string home : {"/home/dj", "/home/dj/"}) {
         const auto loc = database_locations(home);
-        EXPECT_EQ(loc.lexicon, (std::vector<std::string>{
-                                   "/home/dj/Music/Lexicon/Lexicon.db",
-                                   "/home/dj/Library/Application Support/Lexicon/Lexicon.db",
-                                   "/home/dj/Library/Application Support/Lexicon/main.db",
-                                   "/home/dj/Music/Lexicon/main.db"}));
-        EXPECT_EQ(loc.vdj,
+        EXPECT_EQ(loc.lexicon,
                   (std::vector<std::string>{
-                      "/home/dj/Library/Application Support/VirtualDJ/database.xml",
-                      "/home/dj/Documents/VirtualDJ/database.xml",
-                      "/Users/Shared/VirtualDJ/database.xml",
-                      "/home/dj/Music/Music/Music 1/Media.localized/Music/VirtualDJ/database.xml"}));
+                      "/home/dj/Music/Lexicon/Lexicon.db", "/home/dj/Library/Application Support/Lexicon/Lexicon.db",
+                      "/home/dj/Library/Application Support/Lexicon/main.db", "/home/dj/Music/Lexicon/main.db"}));
+        EXPECT_EQ(loc.vdj, (std::vector<std::string>{
+                               "/home/dj/Library/Application Support/VirtualDJ/database.xml",
+                               "/home/dj/Documents/VirtualDJ/database.xml", "/Users/Shared/VirtualDJ/database.xml",
+                               "/home/dj/Music/Music/Music 1/Media.localized/Music/VirtualDJ/database.xml"}));
     }
 }
 

@@ -2,9 +2,9 @@
 // first: a database that meets a file the folder scan already holds fills in
 // what the file name could not give.
 
+#include "library/folder_scan.h"
 #include "library/lexicon_reader.h"
 #include "library/vdj_reader.h"
-#include "library/folder_scan.h"
 #include "matching/ranking.h"
 #include "support/temp_dir.h"
 
@@ -30,19 +30,25 @@ struct Sources {
         for (const char* name : {"Daft Punk - One More Time.mp3", "Robyn - Dancing On My Own.mp3", "Go.mp3"})
             std::ofstream(music + "/" + name) << "ID3";
         // VirtualDJ knows the first file (tempo and key) and a file of its own.
-        vdj_text = "<VirtualDJ_Database Version=\"2024\">\n"
-                   "<Song FilePath=\"" + music + "/Daft Punk - One More Time.mp3\"><Tags Author=\"DP\" Title=\"OMT\" />"
-                   "<Scan Bpm=\"0.491803\" Key=\"F&#x23;m\" /></Song>\n"
-                   "<Song FilePath=\"/elsewhere/Waves.mp3\"><Tags Author=\"Mr. Probz\" Title=\"Waves\" Bpm=\"90\" /></Song>\n"
-                   "</VirtualDJ_Database>\n";
+        vdj_text =
+            "<VirtualDJ_Database Version=\"2024\">\n"
+            "<Song FilePath=\"" +
+            music +
+            "/Daft Punk - One More Time.mp3\"><Tags Author=\"DP\" Title=\"OMT\" />"
+            "<Scan Bpm=\"0.491803\" Key=\"F&#x23;m\" /></Song>\n"
+            "<Song FilePath=\"/elsewhere/Waves.mp3\"><Tags Author=\"Mr. Probz\" Title=\"Waves\" Bpm=\"90\" /></Song>\n"
+            "</VirtualDJ_Database>\n";
         // Lexicon knows the second file with a key only, and the first with
         // another tempo, which must not replace VirtualDJ's when it came first.
         sqlite3* db = nullptr;
         sqlite3_open(lexicon.c_str(), &db);
         const std::string sql =
             "CREATE TABLE tracks (artist TEXT, title TEXT, filePath TEXT, bpm REAL, initialKey TEXT);"
-            "INSERT INTO tracks VALUES ('Robyn', 'Dancing', '" + music + "/Robyn - Dancing On My Own.mp3', 0, '5B');"
-            "INSERT INTO tracks VALUES ('Daft Punk', 'One More Time', '" + music + "/Daft Punk - One More Time.mp3', 61.0, '');";
+            "INSERT INTO tracks VALUES ('Robyn', 'Dancing', '" +
+            music +
+            "/Robyn - Dancing On My Own.mp3', 0, '5B');"
+            "INSERT INTO tracks VALUES ('Daft Punk', 'One More Time', '" +
+            music + "/Daft Punk - One More Time.mp3', 61.0, '');";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }

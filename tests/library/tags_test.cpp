@@ -58,12 +58,18 @@ enum class Format { mp3, wav_both, wav_id3v2, wav_info, flac, aiff };
 
 bool write_tagged(Format format, const QString& path, const std::string& artist, const std::string& title) {
     switch (format) {
-    case Format::mp3: return test::write_tagged_mp3(path, artist, title);
-    case Format::wav_both: return test::write_tagged_wav(path, artist, title, WavTags::both);
-    case Format::wav_id3v2: return test::write_tagged_wav(path, artist, title, WavTags::id3v2);
-    case Format::wav_info: return test::write_tagged_wav(path, artist, title, WavTags::info);
-    case Format::flac: return test::write_tagged_flac(path, artist, title);
-    case Format::aiff: return test::write_tagged_aiff(path, artist, title);
+        case Format::mp3:
+            return test::write_tagged_mp3(path, artist, title);
+        case Format::wav_both:
+            return test::write_tagged_wav(path, artist, title, WavTags::both);
+        case Format::wav_id3v2:
+            return test::write_tagged_wav(path, artist, title, WavTags::id3v2);
+        case Format::wav_info:
+            return test::write_tagged_wav(path, artist, title, WavTags::info);
+        case Format::flac:
+            return test::write_tagged_flac(path, artist, title);
+        case Format::aiff:
+            return test::write_tagged_aiff(path, artist, title);
     }
     return false;
 }
@@ -111,12 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{Format::wav_id3v2, "id3.wav", "\u041a\u0438\u043d\u043e", "Kukushka", "\u041a\u0438\u043d\u043e",
                  "Kukushka", test::kTaggedPcmMs},
         ReadCase{Format::wav_info, "info.wav", "Moby", "Porcelain", "Moby", "Porcelain", test::kTaggedPcmMs},
-        ReadCase{Format::flac, "a.flac", "Bj\u00f6rk", "Hyperballad", "Bj\u00f6rk", "Hyperballad",
-                 test::kTaggedPcmMs},
+        ReadCase{Format::flac, "a.flac", "Bj\u00f6rk", "Hyperballad", "Bj\u00f6rk", "Hyperballad", test::kTaggedPcmMs},
         ReadCase{Format::aiff, "mac.aif", "\u041a\u0438\u043d\u043e", "Pachka", "\u041a\u0438\u043d\u043e", "Pachka",
                  test::kTaggedPcmMs},
-        ReadCase{Format::aiff, "b.aiff", "Air", "La femme d'argent", "Air", "La femme d'argent",
-                 test::kTaggedPcmMs}));
+        ReadCase{Format::aiff, "b.aiff", "Air", "La femme d'argent", "Air", "La femme d'argent", test::kTaggedPcmMs}));
 
 // What no audio file is: nothing to read.
 struct BadCase {
@@ -135,15 +139,16 @@ TEST_P(ReadFileTagsRefuses, GivesNothing) {
     EXPECT_FALSE(read_file_tags(path).has_value()) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NotAudio, ReadFileTagsRefuses,
-    ::testing::Values(BadCase{"empty.mp3", QByteArray()}, BadCase{"notes.mp3", QByteArray("Daft Punk - Da Funk\n")},
-                      BadCase{"notes.txt", QByteArray("Daft Punk - Da Funk\n")},
-                      BadCase{"zeros.flac", QByteArray(4096, '\0')}, BadCase{"text.m4a", QByteArray(300, 'x')},
-                      BadCase{"fake.wav", QByteArray("RIFF\xff\xff\xff\x7fWAVEfmt ")},
-                      BadCase{"fake.ogg", QByteArray("OggS\0\0\0\0", 8)},
-                      BadCase{"fake.opus", QByteArray("OggS") + QByteArray(60, '\xff')},
-                      BadCase{"fake.aif", QByteArray("FORM\0\0\0\4AIFF", 12)}));
+INSTANTIATE_TEST_SUITE_P(NotAudio, ReadFileTagsRefuses,
+                         ::testing::Values(BadCase{"empty.mp3", QByteArray()},
+                                           BadCase{"notes.mp3", QByteArray("Daft Punk - Da Funk\n")},
+                                           BadCase{"notes.txt", QByteArray("Daft Punk - Da Funk\n")},
+                                           BadCase{"zeros.flac", QByteArray(4096, '\0')},
+                                           BadCase{"text.m4a", QByteArray(300, 'x')},
+                                           BadCase{"fake.wav", QByteArray("RIFF\xff\xff\xff\x7fWAVEfmt ")},
+                                           BadCase{"fake.ogg", QByteArray("OggS\0\0\0\0", 8)},
+                                           BadCase{"fake.opus", QByteArray("OggS") + QByteArray(60, '\xff')},
+                                           BadCase{"fake.aif", QByteArray("FORM\0\0\0\4AIFF", 12)}));
 
 TEST(ReadFileTagsRefuses, MissingFileFolderAndNamedPipe) {
     QTemporaryDir dir;
@@ -180,7 +185,8 @@ TEST(ReadFileTags, DamagedFilesNeverCrash) {
             return tags.has_value();
         };
         for (qsizetype size = 0; size < bytes.size(); size += size < 256 ? 1 : 97)
-            if (read_variant(bytes.left(size)) && size < 8) ADD_FAILURE() << name.toStdString() << " cut to " << size << " bytes read as audio";
+            if (read_variant(bytes.left(size)) && size < 8)
+                ADD_FAILURE() << name.toStdString() << " cut to " << size << " bytes read as audio";
         for (qsizetype at = 0; at < std::min<qsizetype>(bytes.size(), 600); ++at) {
             for (const char value : {'\0', '\x7f', '\xff'}) {
                 QByteArray changed = bytes;
@@ -318,7 +324,8 @@ struct Folder {
     }
 };
 
-std::vector<std::pair<std::size_t, std::string>> found_artists(const std::vector<std::pair<std::size_t, FileTags>>& found) {
+std::vector<std::pair<std::size_t, std::string>> found_artists(
+    const std::vector<std::pair<std::size_t, FileTags>>& found) {
     std::vector<std::pair<std::size_t, std::string>> out;
     for (const auto& [i, tags] : found) out.emplace_back(i, tags.artist + "|" + tags.title);
     return out;
@@ -414,7 +421,8 @@ TEST(ReadTagsForPaths, ProgressCountsAndCancelStops) {
             f.paths, &partial, [&](std::size_t, std::size_t) { return ++calls < 2; }, threads);
         EXPECT_EQ(calls, 2);
         ASSERT_FALSE(part.empty());
-        EXPECT_TRUE(std::is_sorted(part.begin(), part.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+        EXPECT_TRUE(
+            std::is_sorted(part.begin(), part.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
         EXPECT_EQ(partial.size(), part.size());
         if (threads == 1) {
             EXPECT_EQ(part.size(), 16u);

@@ -1,18 +1,18 @@
-#include "support/temp_dir.h"
+#include "library/vdj_reader.h"
 #include "base/utf8.h"
 #include "library/database_common.h"
-#include "library/vdj_reader.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace djv {
 namespace {
@@ -28,38 +28,43 @@ struct Reader {
 
 // A song as current VirtualDJ versions write it: the tempo is the beat
 // period in seconds, in the <Scan> element, after no other "Bpm=".
-std::string scan_song(const std::string& path, const std::string& author,
-                      const std::string& title, const std::string& bpm, const std::string& key) {
-    return " <Song FilePath=\"" + path + "\" FileSize=\"8123456\" Flag=\"1\">\n"
-           "  <Tags Author=\"" + author + "\" Title=\"" + title + "\" Genre=\"House\" />\n"
+std::string scan_song(const std::string& path, const std::string& author, const std::string& title,
+                      const std::string& bpm, const std::string& key) {
+    return " <Song FilePath=\"" + path +
+           "\" FileSize=\"8123456\" Flag=\"1\">\n"
+           "  <Tags Author=\"" +
+           author + "\" Title=\"" + title +
+           "\" Genre=\"House\" />\n"
            "  <Infos SongLength=\"215.3\" FirstSeen=\"1700000000\" />\n"
-           "  <Scan Version=\"801\" Bpm=\"" + bpm + "\" AltBpm=\"0.380975\" Volume=\"1.02\" Key=\"" +
-           key + "\" Flag=\"32768\" />\n"
+           "  <Scan Version=\"801\" Bpm=\"" +
+           bpm + "\" AltBpm=\"0.380975\" Volume=\"1.02\" Key=\"" + key +
+           "\" Flag=\"32768\" />\n"
            "  <Poi Pos=\"0.512\" Type=\"beatgrid\" />\n"
            " </Song>\n";
 }
 
 // Older files, and songs tagged by hand, carry a whole tempo in <Tags>.
-std::string tags_song(const std::string& path, const std::string& author,
-                      const std::string& title, const std::string& bpm, const std::string& key) {
-    return " <Song FilePath=\"" + path + "\" FileSize=\"5000000\">\n"
-           "  <Tags Author=\"" + author + "\" Title=\"" + title + "\" Bpm=\"" + bpm + "\" Key=\"" +
-           key + "\" />\n"
+std::string tags_song(const std::string& path, const std::string& author, const std::string& title,
+                      const std::string& bpm, const std::string& key) {
+    return " <Song FilePath=\"" + path +
+           "\" FileSize=\"5000000\">\n"
+           "  <Tags Author=\"" +
+           author + "\" Title=\"" + title + "\" Bpm=\"" + bpm + "\" Key=\"" + key +
+           "\" />\n"
            " </Song>\n";
 }
 
 std::string database(const std::string& songs) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VirtualDJ_Database Version=\"2023\">\n" +
-           songs + "</VirtualDJ_Database>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VirtualDJ_Database Version=\"2023\">\n" + songs +
+           "</VirtualDJ_Database>\n";
 }
 
 TEST(VirtualDj, ReadsRealShapes) {
     Reader r;
-    const std::string text = database(
-        scan_song("/Users/dj/Music/Daft Punk - Da Funk.mp3", "Daft Punk", "Da Funk", "0.468750", "Am") +
-        tags_song("C:/Music/Rock &amp; Roll.mp3", "Led Zeppelin", "Rock and Roll", "128", "8A") +
-        tags_song("file:///Volumes/USB/Beyonc%C3%A9%20-%20Halo.mp3", "Beyonc\xC3\xA9", "Halo",
-                  "79.8", ""));
+    const std::string text =
+        database(scan_song("/Users/dj/Music/Daft Punk - Da Funk.mp3", "Daft Punk", "Da Funk", "0.468750", "Am") +
+                 tags_song("C:/Music/Rock &amp; Roll.mp3", "Led Zeppelin", "Rock and Roll", "128", "8A") +
+                 tags_song("file:///Volumes/USB/Beyonc%C3%A9%20-%20Halo.mp3", "Beyonc\xC3\xA9", "Halo", "79.8", ""));
     ASSERT_EQ(r.read(text), 3u);
 
     const auto& a = r.database[0];
@@ -92,34 +97,30 @@ TEST_P(VirtualDjTempo, ToWholeNumber) { EXPECT_EQ(vdj_tempo_text(GetParam().text
 // Expected values are Python's round(float(t)) after the beat-period rule.
 INSTANTIATE_TEST_SUITE_P(
     Table, VirtualDjTempo,
-    ::testing::Values(
-        TempoCase{"0.46875", "128"}, TempoCase{"0.468750", "128"}, TempoCase{"0.380975", "157"},
-        TempoCase{"127.5", "128"}, TempoCase{"128.5", "128"}, TempoCase{"129.5", "130"},
-        TempoCase{"128", "128"}, TempoCase{"0", "0"}, TempoCase{"0.4", "150"},
-        TempoCase{"-0.4", "0"}, TempoCase{"-128.5", "-128"}, TempoCase{"5", "5"},
-        TempoCase{"4.999", "12"}, TempoCase{"2.5e0", "24"}, TempoCase{" 126.7 ", "127"},
-        TempoCase{"\t128\n", "128"}, TempoCase{"+1.2e2", "120"}, TempoCase{"1E2", "100"},
-        TempoCase{"1.", "60"}, TempoCase{".5", "120"}, TempoCase{"1e-400", "0"},
-        TempoCase{"1e300",
-                  "1000000000000000052504760255204420248704468581108159154915854115511802457"
-                  "988908195786371375080447864043704443832883878176942523235360430575644792184"
-                  "786706982848387200926575803737830233794788090059368953234970799945081119038"
-                  "967640880074652742780142494579258788820056842838115669472196386865459400540"
-                  "160"},
-        TempoCase{"abc", std::nullopt}, TempoCase{"inf", std::nullopt},
-        TempoCase{"nan", std::nullopt}, TempoCase{"-Infinity", std::nullopt},
-        TempoCase{"1e400", std::nullopt}, TempoCase{"1e-310", std::string()},
-        TempoCase{"1e-308", std::string()},
-        TempoCase{".", std::nullopt}, TempoCase{"1e", std::nullopt},
-        TempoCase{"12 8", std::nullopt}, TempoCase{"0x10", std::nullopt},
-        TempoCase{"128bpm", std::nullopt}, TempoCase{"1,5", std::nullopt},
-        TempoCase{"  ", std::nullopt}));
+    ::testing::Values(TempoCase{"0.46875", "128"}, TempoCase{"0.468750", "128"}, TempoCase{"0.380975", "157"},
+                      TempoCase{"127.5", "128"}, TempoCase{"128.5", "128"}, TempoCase{"129.5", "130"},
+                      TempoCase{"128", "128"}, TempoCase{"0", "0"}, TempoCase{"0.4", "150"}, TempoCase{"-0.4", "0"},
+                      TempoCase{"-128.5", "-128"}, TempoCase{"5", "5"}, TempoCase{"4.999", "12"},
+                      TempoCase{"2.5e0", "24"}, TempoCase{" 126.7 ", "127"}, TempoCase{"\t128\n", "128"},
+                      TempoCase{"+1.2e2", "120"}, TempoCase{"1E2", "100"}, TempoCase{"1.", "60"},
+                      TempoCase{".5", "120"}, TempoCase{"1e-400", "0"},
+                      TempoCase{"1e300",
+                                "1000000000000000052504760255204420248704468581108159154915854115511802457"
+                                "988908195786371375080447864043704443832883878176942523235360430575644792184"
+                                "786706982848387200926575803737830233794788090059368953234970799945081119038"
+                                "967640880074652742780142494579258788820056842838115669472196386865459400540"
+                                "160"},
+                      TempoCase{"abc", std::nullopt}, TempoCase{"inf", std::nullopt}, TempoCase{"nan", std::nullopt},
+                      TempoCase{"-Infinity", std::nullopt}, TempoCase{"1e400", std::nullopt},
+                      TempoCase{"1e-310", std::string()}, TempoCase{"1e-308", std::string()},
+                      TempoCase{".", std::nullopt}, TempoCase{"1e", std::nullopt}, TempoCase{"12 8", std::nullopt},
+                      TempoCase{"0x10", std::nullopt}, TempoCase{"128bpm", std::nullopt},
+                      TempoCase{"1,5", std::nullopt}, TempoCase{"  ", std::nullopt}));
 
 TEST(VirtualDj, TempoThatIsNoNumberEndsThatFileOnly) {
     Reader r;
     const std::string text =
-        database(tags_song("/m/1.mp3", "A", "One", "120", "1A") +
-                 tags_song("/m/2.mp3", "B", "Two", "abc", "2A") +
+        database(tags_song("/m/1.mp3", "A", "One", "120", "1A") + tags_song("/m/2.mp3", "B", "Two", "abc", "2A") +
                  tags_song("/m/3.mp3", "C", "Three", "122", "3A"));
     EXPECT_EQ(r.read(text), 1u);
     ASSERT_EQ(r.database.size(), 1u);
@@ -190,7 +191,8 @@ TEST(VirtualDj, CharacterReferencesAreReadAsTheirCharacters) {
 // Attribute values and the stored path are decoded alike, so a file's
 // name and its title never disagree about a reference, well-formed XML or not.
 TEST(VirtualDj, ValuesDecodeAsThePathDoes) {
-    for (const std::string value : {"Caf&eacute; del Mar", "A &#0; B &#xD800; C &#1114112;", "&#150; &amp", "&unknown;"}) {
+    for (const std::string value :
+         {"Caf&eacute; del Mar", "A &#0; B &#xD800; C &#1114112;", "&#150; &amp", "&unknown;"}) {
         Reader r;
         ASSERT_EQ(r.read(database(tags_song("/m/" + value, value, value, "", ""))), 1u) << value;
         const std::string decoded_path = r.database[0].path;
@@ -258,15 +260,16 @@ struct Utf8Case {
 
 class DropInvalidUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(DropInvalidUtf8, KeepsOnlyValidSequences) {
-    EXPECT_EQ(drop_invalid_utf8(GetParam().in), GetParam().out);
-}
+TEST_P(DropInvalidUtf8, KeepsOnlyValidSequences) { EXPECT_EQ(drop_invalid_utf8(GetParam().in), GetParam().out); }
 
 // Expected values are Python's bytes.decode("utf-8", "ignore").
 INSTANTIATE_TEST_SUITE_P(
     Table, DropInvalidUtf8,
-    ::testing::Values(Utf8Case{"plain", "plain"}, Utf8Case{"a\xFF" "b", "ab"},
-                      Utf8Case{"\xE2\x82\xE2\x82\xAC", "\xE2\x82\xAC"},  // cut-off, then a whole euro
+    ::testing::Values(Utf8Case{"plain", "plain"},
+                      Utf8Case{"a\xFF"
+                               "b",
+                               "ab"},
+                      Utf8Case{"\xE2\x82\xE2\x82\xAC", "\xE2\x82\xAC"},        // cut-off, then a whole euro
                       Utf8Case{"\xC0\xAF", ""}, Utf8Case{"\xED\xA0\x80", ""},  // overlong, surrogate
                       Utf8Case{"\xF4\x90\x80\x80", ""}, Utf8Case{"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
                       Utf8Case{"x\xE2\x82", "x"}, Utf8Case{"\xE0\x80\x80z", "z"},
@@ -274,14 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VirtualDj, RandomBytesDoNotBreakTheReader) {
     std::mt19937 rng(42);
-    const std::string pieces[] = {"<Song FilePath=\"", "\"", "</Song>", "Author=\"", "Bpm=\"",
-                                  "Key=\"", "Title=\"", "\xC3", "\xFF", "1.5", "a", " "};
+    const std::string pieces[] = {"<Song FilePath=\"", "\"",   "</Song>", "Author=\"", "Bpm=\"", "Key=\"",
+                                  "Title=\"",          "\xC3", "\xFF",    "1.5",       "a",      " "};
     for (int round = 0; round < 300; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 200);
         for (int i = 0; i < n; ++i) {
-            if (rng() % 3 == 0) text += static_cast<char>(rng() % 256);
-            else text += pieces[rng() % std::size(pieces)];
+            if (rng() % 3 == 0)
+                text += static_cast<char>(rng() % 256);
+            else
+                text += pieces[rng() % std::size(pieces)];
         }
         Reader r;
         const std::size_t added = r.read(text);
@@ -315,12 +320,10 @@ TEST(VirtualDj, FilesShareSeenPathsFirstWins) {
     TempDir tmp;
     const std::string first = tmp.file("database.xml");
     const std::string second = tmp.file("other.xml");
-    std::ofstream(first, std::ios::binary)
-        << database(tags_song("/m/shared.mp3", "First", "Copy", "120", "1A") +
-                    tags_song("/m/only-first.mp3", "X", "Y", "121", "2A"));
-    std::ofstream(second, std::ios::binary)
-        << database(tags_song("/m/shared.mp3", "Second", "Copy", "90", "9B") +
-                    scan_song("/m/only-second.mp3", "Z", "W", "0.5", "Dm"));
+    std::ofstream(first, std::ios::binary) << database(tags_song("/m/shared.mp3", "First", "Copy", "120", "1A") +
+                                                       tags_song("/m/only-first.mp3", "X", "Y", "121", "2A"));
+    std::ofstream(second, std::ios::binary) << database(tags_song("/m/shared.mp3", "Second", "Copy", "90", "9B") +
+                                                        scan_song("/m/only-second.mp3", "Z", "W", "0.5", "Dm"));
 
     Reader r;
     EXPECT_EQ(parse_vdj(first, r.sink), 2u);
@@ -376,10 +379,11 @@ TEST(VirtualDj, PiecesGiveTheRecordsOfTheWholeText) {
     for (int i = 0; i < 40; ++i) {
         const std::string n = std::to_string(i);
         if (i % 5 == 0) songs += " <Song FilePath=\"\" Flag=\"1\">\n </Song>\n";  // empty path: no song
-        if (i % 7 == 3) songs += "\xE2\x82 \xC3";                                // broken sequences
-        songs += i % 2 ? scan_song("/m/Beyonc\xC3\xA9 " + n + ".mp3", "Beyonc\xC3\xA9\xF0\x9F\x8E\xB5", "Halo " + n,
-                                   "0.468750", "Am")
-                       : tags_song("C:/Music/Rock &amp; Roll " + n + ".mp3", "Led \xE6\x97\xA5", "Rock " + n, "128", "8A");
+        if (i % 7 == 3) songs += "\xE2\x82 \xC3";                                 // broken sequences
+        songs +=
+            i % 2 ? scan_song("/m/Beyonc\xC3\xA9 " + n + ".mp3", "Beyonc\xC3\xA9\xF0\x9F\x8E\xB5", "Halo " + n,
+                              "0.468750", "Am")
+                  : tags_song("C:/Music/Rock &amp; Roll " + n + ".mp3", "Led \xE6\x97\xA5", "Rock " + n, "128", "8A");
     }
     const std::string text = database(songs) + " <Song FilePath=\"/m/unended.mp3\">";
     auto records_of = [](const Library& lib) {

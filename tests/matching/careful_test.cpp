@@ -1,5 +1,5 @@
-#include "library/folder_scan.h"
 #include "matching/careful.h"
+#include "library/folder_scan.h"
 #include "matching/ranking.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ TEST(LatinWords, OtherScriptsMeetTheirLatinSpelling) {
 }
 
 TEST(CarefulMatch, WordsNotSubstrings) {
-    MusicFolder folder({"Crates/Misc/Love.mp3", "Crates/Misc/Go.mp3", "Crates/Misc/Happy.mp3",
-                        "Crates/Beyoncé - Crazy in Love.mp3"});
+    MusicFolder folder(
+        {"Crates/Misc/Love.mp3", "Crates/Misc/Go.mp3", "Crates/Misc/Happy.mp3", "Crates/Beyoncé - Crazy in Love.mp3"});
     expect_cases(folder, {
                              {"Crazy In Love", "Crates/Beyoncé - Crazy in Love.mp3", sure},
                              {"First Love", "", none},
@@ -161,30 +161,34 @@ TEST(CarefulMatch, Versions) {
         "Pool/Avicii - Levels (Skrillex Edit).mp3",
         "Pool/Cascada - Everytime We Touch (Original Mix).mp3",
     });
-    expect_cases(folder, {
-        // The original wins over a remix that sorts first.
-        {"Blinding Lights", "Crates/The Weeknd - Blinding Lights.mp3", sure},
-        // A version the request names wins.
-        {"Blinding Lights (Major Lazer Remix)", "Pool/The Weeknd - Blinding Lights (Major Lazer Remix) 128bpm 1A.mp3", sure},
-        {"Blinding Lights remix - The Weeknd", "Pool/The Weeknd - Blinding Lights (Major Lazer Remix) 128bpm 1A.mp3", sure},
-        {"Summer - Calvin Harris (extended please)", "Pool/Calvin Harris - Summer (Extended Mix).mp3", sure},
-        {"Summer - Calvin Harris (radio edit)", "Pool/Calvin Harris - Summer (Radio Edit).mp3", sure},
-        // Another recording that is all there is: never sure.
-        {"Don't Stop Me Now - Queen", "Pool/Queen - Don't Stop Me Now (Live at Wembley).mp3", check},
-        {"Don't Stop Me Now - Queen live", "Pool/Queen - Don't Stop Me Now (Live at Wembley).mp3", sure},
-        {"What Is Love - Haddaway", "Pool/Haddaway - What Is Love (Karaoke).mp3", check},
-        {"As It Was", "Pool/Harry Styles - As It Was (Instrumental).mp3", check},
-        {"Not Like Us - Kendrick Lamar", "Pool/Kendrick Lamar - Not Like Us (Acapella).mp3", check},
-        // A cover by another artist says it is that song.
-        {"A Thousand Years - Christina Perri", "Pool/Piano Guys - A Thousand Years (Piano Cover).mp3", check},
-        {"Levels - Avicii", "Pool/Avicii - Levels (Skrillex Edit).mp3", check},
-        // Cuts of the same recording are fine for a plain request.
-        {"Levitating - Dua Lipa", "Pool/Dua Lipa - Levitating (Intro Clean) 103bpm 6B.mp3", sure},
-        {"Espresso - Sabrina Carpenter", "Pool/Sabrina Carpenter - Espresso (Quick Hit Clean) 104bpm.mp3", sure},
-        {"Yeah by Usher", "Pool/Usher - Yeah! (Dirty Intro).mp3", sure},
-        {"Don't Stop Believing", "Pool/Journey - Don't Stop Believin' (Radio Edit).mp3", sure},
-        {"Everytime We Touch", "Pool/Cascada - Everytime We Touch (Original Mix).mp3", sure},
-    });
+    expect_cases(
+        folder,
+        {
+            // The original wins over a remix that sorts first.
+            {"Blinding Lights", "Crates/The Weeknd - Blinding Lights.mp3", sure},
+            // A version the request names wins.
+            {"Blinding Lights (Major Lazer Remix)",
+             "Pool/The Weeknd - Blinding Lights (Major Lazer Remix) 128bpm 1A.mp3", sure},
+            {"Blinding Lights remix - The Weeknd",
+             "Pool/The Weeknd - Blinding Lights (Major Lazer Remix) 128bpm 1A.mp3", sure},
+            {"Summer - Calvin Harris (extended please)", "Pool/Calvin Harris - Summer (Extended Mix).mp3", sure},
+            {"Summer - Calvin Harris (radio edit)", "Pool/Calvin Harris - Summer (Radio Edit).mp3", sure},
+            // Another recording that is all there is: never sure.
+            {"Don't Stop Me Now - Queen", "Pool/Queen - Don't Stop Me Now (Live at Wembley).mp3", check},
+            {"Don't Stop Me Now - Queen live", "Pool/Queen - Don't Stop Me Now (Live at Wembley).mp3", sure},
+            {"What Is Love - Haddaway", "Pool/Haddaway - What Is Love (Karaoke).mp3", check},
+            {"As It Was", "Pool/Harry Styles - As It Was (Instrumental).mp3", check},
+            {"Not Like Us - Kendrick Lamar", "Pool/Kendrick Lamar - Not Like Us (Acapella).mp3", check},
+            // A cover by another artist says it is that song.
+            {"A Thousand Years - Christina Perri", "Pool/Piano Guys - A Thousand Years (Piano Cover).mp3", check},
+            {"Levels - Avicii", "Pool/Avicii - Levels (Skrillex Edit).mp3", check},
+            // Cuts of the same recording are fine for a plain request.
+            {"Levitating - Dua Lipa", "Pool/Dua Lipa - Levitating (Intro Clean) 103bpm 6B.mp3", sure},
+            {"Espresso - Sabrina Carpenter", "Pool/Sabrina Carpenter - Espresso (Quick Hit Clean) 104bpm.mp3", sure},
+            {"Yeah by Usher", "Pool/Usher - Yeah! (Dirty Intro).mp3", sure},
+            {"Don't Stop Believing", "Pool/Journey - Don't Stop Believin' (Radio Edit).mp3", sure},
+            {"Everytime We Touch", "Pool/Cascada - Everytime We Touch (Original Mix).mp3", sure},
+        });
     const CarefulResult live = careful_match(folder.sources(), "Don't Stop Me Now - Queen");
     EXPECT_NE(live.reasons.find("live version not asked for"), std::string::npos) << live.reasons;
 }
@@ -209,7 +213,8 @@ TEST(CarefulMatch, RemarksAroundTheSong) {
                         "Pool/Maroon 5 - Sugar (Radio Edit) 120bpm 11B.mp3"});
     expect_cases(folder, {
                              // A bracketed name, then the client's remark.
-                             {"sweet caroline (neil diamond) everyone has to sing", "Crates/Neil Diamond - Sweet Caroline.mp3", sure},
+                             {"sweet caroline (neil diamond) everyone has to sing",
+                              "Crates/Neil Diamond - Sweet Caroline.mp3", sure},
                              // "Maybe" may be the rest of a title: "Call Me Maybe" is another song.
                              {"call me maybe", "", none},
                              // A side that only speaks of the version names no artist.
@@ -222,28 +227,30 @@ TEST(CarefulMatch, RemarksAroundTheSong) {
 TEST(CarefulMatch, FeaturedArtistsAreOptional) {
     MusicFolder folder({"Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3",
                         "Crates/Simon & Garfunkel - Mrs. Robinson.mp3", "Crates/Lady Gaga - Shallow.mp3",
-                        "Crates/Rosalía & J Balvin - Con Altura.mp3", "Crates/Calvin Harris - Feels (ft. Pharrell).mp3"});
-    expect_cases(folder, {
-                             {"Uptown Funk - Bruno Mars", "Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3", sure},
-                             {"Uptown Funk - Mark Ronson", "Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3", sure},
-                             {"Mrs Robinson - Simon and Garfunkel", "Crates/Simon & Garfunkel - Mrs. Robinson.mp3", sure},
-                             {"Shallow - Lady Gaga & Bradley Cooper", "Crates/Lady Gaga - Shallow.mp3", sure},
-                             {"Con Altura - Rosalia x J Balvin", "Crates/Rosalía & J Balvin - Con Altura.mp3", sure},
-                             {"Feels - Pharrell", "Crates/Calvin Harris - Feels (ft. Pharrell).mp3", sure},
-                         });
+                        "Crates/Rosalía & J Balvin - Con Altura.mp3",
+                        "Crates/Calvin Harris - Feels (ft. Pharrell).mp3"});
+    expect_cases(folder,
+                 {
+                     {"Uptown Funk - Bruno Mars", "Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3", sure},
+                     {"Uptown Funk - Mark Ronson", "Crates/Mark Ronson feat. Bruno Mars - Uptown Funk.mp3", sure},
+                     {"Mrs Robinson - Simon and Garfunkel", "Crates/Simon & Garfunkel - Mrs. Robinson.mp3", sure},
+                     {"Shallow - Lady Gaga & Bradley Cooper", "Crates/Lady Gaga - Shallow.mp3", sure},
+                     {"Con Altura - Rosalia x J Balvin", "Crates/Rosalía & J Balvin - Con Altura.mp3", sure},
+                     {"Feels - Pharrell", "Crates/Calvin Harris - Feels (ft. Pharrell).mp3", sure},
+                 });
     // Unless another file names every artist asked for: then a look.
-    MusicFolder road({"Crates/Lil Nas X - Old Town Road.mp3",
-                      "Crates/Lil Nas X feat. Billy Ray Cyrus - Old Town Road (Remix).mp3"});
+    MusicFolder road(
+        {"Crates/Lil Nas X - Old Town Road.mp3", "Crates/Lil Nas X feat. Billy Ray Cyrus - Old Town Road (Remix).mp3"});
     const CarefulResult r = careful_match(road.sources(), "old town road (lil nas x ft. billy ray cyrus)");
     EXPECT_EQ(r.confidence, Confidence::check) << r.reasons;
 }
 
 TEST(CarefulMatch, FoldedTextAndOtherScripts) {
-    MusicFolder folder({"Crates/Beyoncé - Halo.mp3", "Crates/Sigur Rós - Hoppípolla.flac", "Björk/Homogenic/01 - Jóga.flac",
-                        "Кино/Группа крови/01 - Группа крови.mp3", "Crates/Kino - Kukushka.mp3",
-                        "米津玄師/STRAY SHEEP/03 - 感電.m4a", "Crates/Μαρινέλλα - Σ' αγαπώ.mp3",
-                        "Crates/Kalush Orchestra - Стефанія.mp3", "Greek/Μίκης Θεοδωράκης - Ζορμπάς.mp3",
-                        "K-Pop/방탄소년단 - Dynamite.m4a"});
+    MusicFolder folder({"Crates/Beyoncé - Halo.mp3", "Crates/Sigur Rós - Hoppípolla.flac",
+                        "Björk/Homogenic/01 - Jóga.flac", "Кино/Группа крови/01 - Группа крови.mp3",
+                        "Crates/Kino - Kukushka.mp3", "米津玄師/STRAY SHEEP/03 - 感電.m4a",
+                        "Crates/Μαρινέλλα - Σ' αγαπώ.mp3", "Crates/Kalush Orchestra - Стефанія.mp3",
+                        "Greek/Μίκης Θεοδωράκης - Ζορμπάς.mp3", "K-Pop/방탄소년단 - Dynamite.m4a"});
     expect_cases(folder, {
                              {"Beyonce - Halo", "Crates/Beyoncé - Halo.mp3", sure},
                              {"Sigur Ros - Hoppipolla", "Crates/Sigur Rós - Hoppípolla.flac", sure},
@@ -264,10 +271,12 @@ TEST(CarefulMatch, FoldedTextAndOtherScripts) {
 TEST(CarefulMatch, DatabaseReferencesAreDecoded) {
     // A database record as stored, with its XML references left in.
     Library database;
-    database.append(LibraryTrack{"Simon &amp; Garfunkel", "The Sound of Silence", "/m/s&amp;g.mp3", "", "", "simonampgarfunkel"});
+    database.append(
+        LibraryTrack{"Simon &amp; Garfunkel", "The Sound of Silence", "/m/s&amp;g.mp3", "", "", "simonampgarfunkel"});
     CarefulIndex index;
-    const CarefulResult r = careful_match(CarefulSources{database, index, nullptr, [](const std::string&) { return true; }},
-                                          "The Sound of Silence - Simon & Garfunkel");
+    const CarefulResult r =
+        careful_match(CarefulSources{database, index, nullptr, [](const std::string&) { return true; }},
+                      "The Sound of Silence - Simon & Garfunkel");
     ASSERT_EQ(r.confidence, Confidence::sure) << r.reasons;
     EXPECT_EQ(r.candidates.front().candidate.track.artist, "Simon &amp; Garfunkel");
 }
@@ -276,15 +285,16 @@ TEST(CarefulMatch, FoldersAndRecordPoolNames) {
     MusicFolder folder({"Adele/21/01 - Rolling in the Deep.flac", "Singles/Cher/Believe.mp3",
                         "Record Pool/2025-01/Walk the Moon - Shut Up and Dance (Intro Clean) 128bpm 5B.mp3",
                         "Music/Daft Punk - Discovery/02 - Aerodynamic.m4a", "Crates/Misc/Home.mp3"});
-    expect_cases(folder, {
-                             {"Rolling in the Deep - Adele", "Adele/21/01 - Rolling in the Deep.flac", sure},
-                             {"Believe by Cher", "Singles/Cher/Believe.mp3", sure},
-                             {"Shut Up and Dance - Walk the Moon",
-                              "Record Pool/2025-01/Walk the Moon - Shut Up and Dance (Intro Clean) 128bpm 5B.mp3", sure},
-                             {"Aerodynamic - Daft Punk", "Music/Daft Punk - Discovery/02 - Aerodynamic.m4a", sure},
-                             // "Misc" is a crate, not an artist.
-                             {"Home - Edward Sharpe", "", none},
-                         });
+    expect_cases(folder,
+                 {
+                     {"Rolling in the Deep - Adele", "Adele/21/01 - Rolling in the Deep.flac", sure},
+                     {"Believe by Cher", "Singles/Cher/Believe.mp3", sure},
+                     {"Shut Up and Dance - Walk the Moon",
+                      "Record Pool/2025-01/Walk the Moon - Shut Up and Dance (Intro Clean) 128bpm 5B.mp3", sure},
+                     {"Aerodynamic - Daft Punk", "Music/Daft Punk - Discovery/02 - Aerodynamic.m4a", sure},
+                     // "Misc" is a crate, not an artist.
+                     {"Home - Edward Sharpe", "", none},
+                 });
     const detail::NamedFile named = detail::name_of_file("/x/Adele/21/01 - Rolling in the Deep.flac");
     EXPECT_EQ(named.artist, "Adele");
     EXPECT_EQ(named.title, "Rolling in the Deep");
@@ -294,13 +304,14 @@ TEST(CarefulMatch, FoldersAndRecordPoolNames) {
 
 TEST(CarefulMatch, ChatterIsNotARequest) {
     MusicFolder folder({"Crates/Los Del Río - Macarena.mp3", "Crates/Rednex - Cotton Eye Joe.mp3",
-                        "Crates/Dido - Thank You.mp3", "Crates/Adele - Hello.mp3", "Crates/The Beatles - Hey Jude.mp3"});
+                        "Crates/Dido - Thank You.mp3", "Crates/Adele - Hello.mp3",
+                        "Crates/The Beatles - Hey Jude.mp3"});
     for (const std::string line :
          {"Hi Alex!", "Thank you so much!", "Thanks!", "Cheers,", "Here's the must-play list we promised:",
           "Please DO NOT play: Cotton Eye Joe, the Chicken Dance or any Nickelback", "Also no Macarena please!!",
           "Thanks again for doing our wedding on the 21st - so excited!!",
-          "We were thinking that maybe the evening could start a little slower than last time",
-          "Dear Alex,", "Good morning!", "***"}) {
+          "We were thinking that maybe the evening could start a little slower than last time", "Dear Alex,",
+          "Good morning!", "***"}) {
         const CarefulResult r = careful_match(folder.sources(), line);
         EXPECT_EQ(r.confidence, Confidence::none) << line;
         EXPECT_TRUE(r.not_a_request) << line;
@@ -321,8 +332,8 @@ TEST(CarefulMatch, NeverAppleDoubleTwinsOrOtherFiles) {
         database.append(track_from_file("/m", p.substr(3)));
     }
     CarefulIndex index;
-    const CarefulResult r = careful_match(CarefulSources{database, index, nullptr, [](const std::string&) { return true; }},
-                                          "Respect - Aretha Franklin");
+    const CarefulResult r = careful_match(
+        CarefulSources{database, index, nullptr, [](const std::string&) { return true; }}, "Respect - Aretha Franklin");
     EXPECT_EQ(r.confidence, Confidence::none);
     for (const CarefulCandidate& c : r.candidates) ADD_FAILURE() << c.candidate.track.path;
 }

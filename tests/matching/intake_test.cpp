@@ -1,5 +1,5 @@
-#include "library/folder_scan.h"
 #include "matching/intake.h"
+#include "library/folder_scan.h"
 #include "matching/ranking.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@ using Keys = std::vector<std::string>;
 
 Library example_library() {
     Library lib;
-    for (const char* name : {"Daft Punk - One More Time.mp3", "Soft Cell - Tainted Love (Extended).mp3",
-                             "Los Del Rio - Macarena.mp3"})
+    for (const char* name :
+         {"Daft Punk - One More Time.mp3", "Soft Cell - Tainted Love (Extended).mp3", "Los Del Rio - Macarena.mp3"})
         lib.append(track_from_file("/music", name));
     return lib;
 }
@@ -39,16 +39,15 @@ class DnpRegistration : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(DnpRegistration, Registers) { EXPECT_EQ(dnp_keys_from_text(GetParam().box).keys, GetParam().keys); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, DnpRegistration,
-    ::testing::Values(
-        BoxCase{"", {}}, BoxCase{"  \n\n \t", {}},
-        BoxCase{"Tainted Love\n1. Macarena", {"taintedlove", "1macarena"}},
-        // Short lines and lines whose key is too short register nothing.
-        BoxCase{"Intro\n12B\nA!!\nab\n ab \nabc", {"abc"}},
-        BoxCase{"Macarena\nMacarena", {"macarena", "macarena"}},
-        // Whitespace around the box and around lines, CR line ends.
-        BoxCase{"\n  Tainted Love  \r\n\u00e9\u00e9\u00e9\nCaf\u00e9\n", {"taintedlove", "caf"}}));
+INSTANTIATE_TEST_SUITE_P(Boxes, DnpRegistration,
+                         ::testing::Values(BoxCase{"", {}}, BoxCase{"  \n\n \t", {}},
+                                           BoxCase{"Tainted Love\n1. Macarena", {"taintedlove", "1macarena"}},
+                                           // Short lines and lines whose key is too short register nothing.
+                                           BoxCase{"Intro\n12B\nA!!\nab\n ab \nabc", {"abc"}},
+                                           BoxCase{"Macarena\nMacarena", {"macarena", "macarena"}},
+                                           // Whitespace around the box and around lines, CR line ends.
+                                           BoxCase{"\n  Tainted Love  \r\n\u00e9\u00e9\u00e9\nCaf\u00e9\n",
+                                                   {"taintedlove", "caf"}}));
 
 struct SidesCase {
     std::string text;
@@ -61,18 +60,17 @@ TEST_P(TwoSides, KeysOfBothOrders) { EXPECT_EQ(two_sided_keys(GetParam().text), 
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, TwoSides,
-    ::testing::Values(
-        SidesCase{"Tainted Love", {}}, SidesCase{"Baby Shark", {}}, SidesCase{"Stand by", {}},
-        SidesCase{"Los Del Rio - Macarena", {"losdelriomacarena", "macarenalosdelrio"}},
-        // The first separator from the left: a hyphen inside a name is none.
-        SidesCase{"Jay-Z - Empire State - Live", {"jayzempirestatelive", "empirestatelivejayz"}},
-        SidesCase{"Soft Cell -Tainted Love", {"socelltaintedlove", "taintedlovesocell"}},
-        SidesCase{"Tom\u2013Jerry", {"tomjerry", "jerrytom"}},
-        SidesCase{"Tom \u2014 Jerry", {"tomjerry", "jerrytom"}},
-        SidesCase{"Celebration BY Kool & The Gang", {"celebrationkoolthegang", "koolthegangcelebration"}},
-        SidesCase{"Celebration\u00a0by\u00a0Kool", {"celebrationkool", "koolcelebration"}},
-        // A join shorter than 2 characters is no key.
-        SidesCase{"a - !", {}}));
+    ::testing::Values(SidesCase{"Tainted Love", {}}, SidesCase{"Baby Shark", {}}, SidesCase{"Stand by", {}},
+                      SidesCase{"Los Del Rio - Macarena", {"losdelriomacarena", "macarenalosdelrio"}},
+                      // The first separator from the left: a hyphen inside a name is none.
+                      SidesCase{"Jay-Z - Empire State - Live", {"jayzempirestatelive", "empirestatelivejayz"}},
+                      SidesCase{"Soft Cell -Tainted Love", {"socelltaintedlove", "taintedlovesocell"}},
+                      SidesCase{"Tom\u2013Jerry", {"tomjerry", "jerrytom"}},
+                      SidesCase{"Tom \u2014 Jerry", {"tomjerry", "jerrytom"}},
+                      SidesCase{"Celebration BY Kool & The Gang", {"celebrationkoolthegang", "koolthegangcelebration"}},
+                      SidesCase{"Celebration\u00a0by\u00a0Kool", {"celebrationkool", "koolcelebration"}},
+                      // A join shorter than 2 characters is no key.
+                      SidesCase{"a - !", {}}));
 
 struct OrderCase {
     std::string dnp_box;
@@ -91,26 +89,25 @@ TEST_P(DnpBothOrders, BlocksTheSongWrittenEitherWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, DnpBothOrders,
-    ::testing::Values(
-        OrderCase{"Los Del Rio - Macarena", "Macarena - Los Del Rio", true},
-        OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Macarena", true},
-        OrderCase{"Kool & The Gang - Celebration", "Celebration by Kool & The Gang", true},
-        OrderCase{"Celebration by Kool & The Gang", "Kool & The Gang - Celebration", true},
-        // Numbering is left out of the sides on both ends, as intake leaves it out.
-        OrderCase{"3. Los Del Rio - Macarena", "07. Macarena \u2013 Los Del Rio", true},
-        OrderCase{"Soft Cell - Tainted Love\nIntro", "TAINTED LOVE \u2014 SOFT CELL (Extended)", true},
-        // Another song of the same artist stays playable.
-        OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Sevilla", false},
-        OrderCase{"Los Del Rio - Macarena", "Sevilla - Los Del Rio", false},
-        // Lines of one side behave as before.
-        OrderCase{"1. Macarena", "Los Del Rio - Macarena", false},
-        OrderCase{"Macarena", "Macarena - Los Del Rio", true}));
+    ::testing::Values(OrderCase{"Los Del Rio - Macarena", "Macarena - Los Del Rio", true},
+                      OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Macarena", true},
+                      OrderCase{"Kool & The Gang - Celebration", "Celebration by Kool & The Gang", true},
+                      OrderCase{"Celebration by Kool & The Gang", "Kool & The Gang - Celebration", true},
+                      // Numbering is left out of the sides on both ends, as intake leaves it out.
+                      OrderCase{"3. Los Del Rio - Macarena", "07. Macarena \u2013 Los Del Rio", true},
+                      OrderCase{"Soft Cell - Tainted Love\nIntro", "TAINTED LOVE \u2014 SOFT CELL (Extended)", true},
+                      // Another song of the same artist stays playable.
+                      OrderCase{"Los Del Rio - Macarena", "Los Del Rio - Sevilla", false},
+                      OrderCase{"Los Del Rio - Macarena", "Sevilla - Los Del Rio", false},
+                      // Lines of one side behave as before.
+                      OrderCase{"1. Macarena", "Los Del Rio - Macarena", false},
+                      OrderCase{"Macarena", "Macarena - Los Del Rio", true}));
 
 TEST(DnpRegistration, CountsLinesNotKeys) {
     const DnpList dnp = dnp_keys_from_text("Los Del Rio - Macarena\nTainted Love\n2. Kool & The Gang - Celebration");
     EXPECT_EQ(dnp.keys, (Keys{"losdelriomacarena", "taintedlove", "2koolthegangcelebration"}));
-    EXPECT_EQ(dnp.side_keys, (Keys{"losdelriomacarena", "macarenalosdelrio", "koolthegangcelebration",
-                                   "celebrationkoolthegang"}));
+    EXPECT_EQ(dnp.side_keys,
+              (Keys{"losdelriomacarena", "macarenalosdelrio", "koolthegangcelebration", "celebrationkoolthegang"}));
 }
 
 TEST(Intake, BlankTextGivesNothing) {
@@ -126,8 +123,8 @@ TEST(Intake, ShortKeyIsUnmatchedWithoutDnpTest) {
         const auto e = make_intake_entry(text, lib, dnp_keys_from_text("Tainted Love"));
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->to_json().dump(),
-                  std::string(R"({"id":null,"type":"track","path":null,"artist":"","title":"","original":")") +
-                      text + R"(","possible_matches":[]})");
+                  std::string(R"({"id":null,"type":"track","path":null,"artist":"","title":"","original":")") + text +
+                      R"(","possible_matches":[]})");
     }
 }
 
@@ -161,8 +158,8 @@ TEST(Intake, MatchedKeepsOriginalAndTakesBest) {
     std::vector<std::string> members;
     const auto object = e->to_json();
     for (auto it = object.begin(); it != object.end(); ++it) members.push_back(it.key());
-    EXPECT_EQ(members, (std::vector<std::string>{"id", "type", "path", "artist", "title", "bpm", "key",
-                                                 "original", "possible_matches", "match_score"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"id", "type", "path", "artist", "title", "bpm", "key", "original",
+                                                 "possible_matches", "match_score"}));
     ASSERT_EQ(e->candidates().size(), get_matches(lib, original).size());
     EXPECT_EQ(e->candidates()[0]["search_key"], "dapunkonemoretime");
 }

@@ -1,13 +1,13 @@
-#include "library/folder_scan.h"
 #include "matching/ranking.h"
 #include "base/search_key.h"
+#include "library/folder_scan.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,10 +48,12 @@ Library scanned(const std::vector<std::string>& file_names) {
     return lib;
 }
 
-const std::vector<std::string> kExampleFiles = {
-    "Daft Punk - One More Time.mp3", "Daft Punk - One More Time (Radio Edit).mp3",
-    "Daft Punk - Around The World.mp3", "One More Time - Daft Punk Remix.mp3", "Go.mp3",
-    "Punk Rock Anthem.mp3"};
+const std::vector<std::string> kExampleFiles = {"Daft Punk - One More Time.mp3",
+                                                "Daft Punk - One More Time (Radio Edit).mp3",
+                                                "Daft Punk - Around The World.mp3",
+                                                "One More Time - Daft Punk Remix.mp3",
+                                                "Go.mp3",
+                                                "Punk Rock Anthem.mp3"};
 
 std::string ex(int n) { return "/music/" + kExampleFiles[std::size_t(n - 1)]; }
 
@@ -75,17 +77,16 @@ TEST_P(WorkedExample, Ranks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, WorkedExample,
-    ::testing::Values(
-        ExampleCase{"01. Daft Punk - One More Time", {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
-        ExampleCase{"Daft Punk - Around the World (Extended)",
-                    {{ex(3), 100}, {ex(1), 40}, {ex(2), 40}, {ex(4), 40}, {ex(6), 40}}},
-        ExampleCase{"Daft Punk - Harder Better Faster Stronger", {}},
-        ExampleCase{"Go West", {{ex(5), 100}}},
-        ExampleCase{"Gorillaz - Feel Good Inc", {{ex(5), 100}}},
-        ExampleCase{"Punk", {{ex(1), 100}, {ex(2), 100}, {ex(3), 100}, {ex(4), 100}, {ex(6), 100}}},
-        // Numbering goes before scoring; keys too short rank nothing.
-        ExampleCase{"Daft Punk - One More Time", {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
-        ExampleCase{"Intro", {}}, ExampleCase{"A", {}}, ExampleCase{"12.", {}}, ExampleCase{"", {}}));
+    ::testing::Values(ExampleCase{"01. Daft Punk - One More Time",
+                                  {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
+                      ExampleCase{"Daft Punk - Around the World (Extended)",
+                                  {{ex(3), 100}, {ex(1), 40}, {ex(2), 40}, {ex(4), 40}, {ex(6), 40}}},
+                      ExampleCase{"Daft Punk - Harder Better Faster Stronger", {}},
+                      ExampleCase{"Go West", {{ex(5), 100}}}, ExampleCase{"Gorillaz - Feel Good Inc", {{ex(5), 100}}},
+                      ExampleCase{"Punk", {{ex(1), 100}, {ex(2), 100}, {ex(3), 100}, {ex(4), 100}, {ex(6), 100}}},
+                      // Numbering goes before scoring; keys too short rank nothing.
+                      ExampleCase{"Daft Punk - One More Time", {{ex(1), 100}, {ex(2), 100}, {ex(4), 99}, {ex(3), 40}}},
+                      ExampleCase{"Intro", {}}, ExampleCase{"A", {}}, ExampleCase{"12.", {}}, ExampleCase{"", {}}));
 
 // Words "k" + two letters, chosen so that no word holds another, no junk tag
 // forms, and neither key contains the other: the record holds the chosen
@@ -113,17 +114,17 @@ TEST_P(OverlapScores, FollowTheRule) {
     Library lib;
     lib.append(record("/r", key));
     const Ranked got = rank_both(lib, request);
-    if (c.score == 0) EXPECT_TRUE(got.empty());
-    else EXPECT_EQ(got, (Ranked{{"/r", c.score}}));
+    if (c.score == 0)
+        EXPECT_TRUE(got.empty());
+    else
+        EXPECT_EQ(got, (Ranked{{"/r", c.score}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlapScores,
-                         ::testing::Values(OverlapCase{1, 1, 99}, OverlapCase{2, 2, 99},
-                                           OverlapCase{7, 7, 99}, OverlapCase{1, 2, 50},
-                                           OverlapCase{2, 3, 66}, OverlapCase{1, 3, 0},
-                                           OverlapCase{3, 4, 75}, OverlapCase{2, 5, 40},
-                                           OverlapCase{5, 6, 83}, OverlapCase{2, 6, 0},
-                                           OverlapCase{3, 7, 42}, OverlapCase{29, 50, 57}));
+                         ::testing::Values(OverlapCase{1, 1, 99}, OverlapCase{2, 2, 99}, OverlapCase{7, 7, 99},
+                                           OverlapCase{1, 2, 50}, OverlapCase{2, 3, 66}, OverlapCase{1, 3, 0},
+                                           OverlapCase{3, 4, 75}, OverlapCase{2, 5, 40}, OverlapCase{5, 6, 83},
+                                           OverlapCase{2, 6, 0}, OverlapCase{3, 7, 42}, OverlapCase{29, 50, 57}));
 
 TEST(Ranking, EmptyLibrary) {
     Library lib;
@@ -154,10 +155,10 @@ TEST(Ranking, AtMostTwentyInLibraryOrder) {
 
 TEST(Ranking, SamePathKeepsBestThenEarliest) {
     Library lib;
-    lib.append(record("/same", "punkrock", "first"));      // 1 of 2 words: 50
-    lib.append(record("/same", "dapunkzz", "second"));     // holds the key: 100
-    lib.append(record("/other", "dapunkyy", "third"));     // 100
-    lib.append(record("/same", "dapunkww", "fourth"));     // 100, later
+    lib.append(record("/same", "punkrock", "first"));   // 1 of 2 words: 50
+    lib.append(record("/same", "dapunkzz", "second"));  // holds the key: 100
+    lib.append(record("/other", "dapunkyy", "third"));  // 100
+    lib.append(record("/same", "dapunkww", "fourth"));  // 100, later
     const auto got = get_matches(lib, "Da Punk");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].track.artist, "second");
@@ -176,8 +177,9 @@ TEST(Ranking, CandidatesAreFullCopies) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].track.bpm, "128");
     EXPECT_EQ(got[0].track.key, "8A");
-    EXPECT_EQ(got[0].to_json().dump(),
-              R"({"artist":"Artist","title":"T","path":"/m/x.mp3","bpm":"128","key":"8A","search_key":"songtitle","match_score":100})");
+    EXPECT_EQ(
+        got[0].to_json().dump(),
+        R"({"artist":"Artist","title":"T","path":"/m/x.mp3","bpm":"128","key":"8A","search_key":"songtitle","match_score":100})");
 }
 
 TEST(Ranking, IndexFollowsAppendsAndStaysSmall) {
@@ -227,8 +229,7 @@ TEST(Differential, IndexedRankingEqualsPlainDefinition) {
                 const auto fast = get_matches(lib, request);
                 const auto plain = get_matches_linear(lib.tracks(), request);
                 ASSERT_EQ(ranked(fast), ranked(plain)) << "request: " << request;
-                for (std::size_t i = 0; i < fast.size(); ++i)
-                    ASSERT_EQ(fast[i].track.artist, plain[i].track.artist);
+                for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_EQ(fast[i].track.artist, plain[i].track.artist);
                 ++requests;
                 if (!fast.empty()) ++nonempty;
                 if (!fast.empty() && fast.back().match_score < 100) ++overlap_only;
@@ -279,8 +280,8 @@ TEST(LibraryStore, EveryTextReadsBackExactly) {
 // has gone idle and returned, must see every record.
 TEST(Differential, LargeLibraryIndexedBesideTheAppends) {
     std::mt19937 rng(4242);
-    const std::vector<std::string> words = {"love", "night", "da", "punk", "one", "more", "time", "the", "go",
-                                            "west", "ab", "ba", "remix", "edit", "la", "land", "x1", "sun"};
+    const std::vector<std::string> words = {"love", "night", "da", "punk",  "one",  "more", "time", "the", "go",
+                                            "west", "ab",    "ba", "remix", "edit", "la",   "land", "x1",  "sun"};
     auto phrase = [&](int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += words[std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(rng)];
@@ -324,9 +325,7 @@ TEST(Differential, CrowdedPathsWalkTheLowestScoreToTheEnd) {
     std::mt19937 rng(2718);
     const std::vector<std::string> common = {"la", "na", "ri", "to", "mar", "ven"};
     const std::vector<std::string> rare = {"zuko", "qwy", "vyxa", "jupo", "kef"};
-    auto syllable = [&] {
-        return rng() % 10 < 8 ? common[rng() % common.size()] : rare[rng() % rare.size()];
-    };
+    auto syllable = [&] { return rng() % 10 < 8 ? common[rng() % common.size()] : rare[rng() % rare.size()]; };
     Library lib;
     std::vector<LibraryTrack> plain;
     for (int i = 0; i < 20000; ++i) {
@@ -411,8 +410,7 @@ TEST(Differential, LongRequestsEqualPlainDefinition) {
         std::string request;
         const int words = 200 + q * 10;
         for (int w = 0; w < words; ++w) request += random_string(2, q % 2 ? 3 : 6) + " ";
-        ASSERT_EQ(ranked(get_matches(lib, request)), ranked(get_matches_linear(lib.tracks(), request)))
-            << request;
+        ASSERT_EQ(ranked(get_matches(lib, request)), ranked(get_matches_linear(lib.tracks(), request))) << request;
     }
 }
 
@@ -424,9 +422,11 @@ TEST(Differential, HugeKeyAndHugeRequest) {
     std::string huge(40000, 'a');
     for (char& c : huge) c = char('a' + rng() % 26);
     Library lib;
-    for (int r = 0; r < 300; ++r) lib.append(record(path_of(r), huge.substr(std::size_t(r) * 97, 2 + std::size_t(r % 40))));
+    for (int r = 0; r < 300; ++r)
+        lib.append(record(path_of(r), huge.substr(std::size_t(r) * 97, 2 + std::size_t(r % 40))));
     lib.append(record("/huge", huge));
-    for (const std::string& request : {huge, huge.substr(100, 30000), huge.substr(5, 3) + " " + huge.substr(900, 25000)}) {
+    for (const std::string& request :
+         {huge, huge.substr(100, 30000), huge.substr(5, 3) + " " + huge.substr(900, 25000)}) {
         const auto fast = get_matches(lib, request);
         ASSERT_EQ(ranked(fast), ranked(get_matches_linear(lib.tracks(), request)));
         EXPECT_EQ(fast.size(), 20u);
@@ -448,24 +448,24 @@ TEST_P(KeysInside, AllRecordsAscending) {
     for (std::size_t i = 0; i < GetParam().keys.size(); ++i) lib.append(record(path_of(int(i)), GetParam().keys[i]));
     EXPECT_EQ(detail::records_inside(lib, GetParam().request_key), GetParam().expected);
     // The table of keys and the automaton each find all of them.
-    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::key_table), GetParam().expected);
-    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::automaton), GetParam().expected);
+    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::key_table),
+              GetParam().expected);
+    EXPECT_EQ(detail::records_inside(lib, GetParam().request_key, detail::InsideSearch::automaton),
+              GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KeysInside,
-    ::testing::Values(InsideCase{{"he", "she", "his", "hers"}, "ushers", {0, 1, 3}},
-                      InsideCase{{"ab", "abab", "ababab", "abababab"}, "abababa", {0, 1, 2}},
-                      InsideCase{{"cd", "bcd", "abcd", "xabcd"}, "zabcdz", {0, 1, 2}},
-                      InsideCase{{"aaaa", "aa", "aaa"}, "aaaaaaaa", {0, 1, 2}},
-                      // Reached only through the suffix of a longer key's path.
-                      InsideCase{{"bcde", "cd"}, "abcdf", {1}},
-                      InsideCase{{"ba", "ab"}, "aba", {0, 1}},
-                      InsideCase{{"ab", "cd", "ab", "x", "", "ab"}, "xxabxx", {0, 2, 5}},
-                      InsideCase{{"a_b", "Ab", "ab"}, "ab", {2}},
-                      InsideCase{{"abc", "xy"}, "ab", {}},
-                      InsideCase{{"request"}, "request", {0}},
-                      InsideCase{{}, "ab", {}}));
+INSTANTIATE_TEST_SUITE_P(Table, KeysInside,
+                         ::testing::Values(InsideCase{{"he", "she", "his", "hers"}, "ushers", {0, 1, 3}},
+                                           InsideCase{{"ab", "abab", "ababab", "abababab"}, "abababa", {0, 1, 2}},
+                                           InsideCase{{"cd", "bcd", "abcd", "xabcd"}, "zabcdz", {0, 1, 2}},
+                                           InsideCase{{"aaaa", "aa", "aaa"}, "aaaaaaaa", {0, 1, 2}},
+                                           // Reached only through the suffix of a longer key's path.
+                                           InsideCase{{"bcde", "cd"}, "abcdf", {1}},
+                                           InsideCase{{"ba", "ab"}, "aba", {0, 1}},
+                                           InsideCase{{"ab", "cd", "ab", "x", "", "ab"}, "xxabxx", {0, 2, 5}},
+                                           InsideCase{{"a_b", "Ab", "ab"}, "ab", {2}},
+                                           InsideCase{{"abc", "xy"}, "ab", {}}, InsideCase{{"request"}, "request", {0}},
+                                           InsideCase{{}, "ab", {}}));
 
 // Keys "ab", "abab", ... and "bab", "babab", ...: each a prefix or a suffix of
 // the longer ones, so that one request position ends hundreds of keys.

@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -39,7 +39,9 @@ using VirtualDjExport = AppFixture;
 TEST_F(VirtualDjExport, WritesThePlaylistIntoVirtualDjsFolder) {
     const QString folder = home_file("Library/Application Support/VirtualDJ/Playlists");
     app->working_tracklist.push_back(TracklistEntry::matched(
-        "x", {Candidate{LibraryTrack{"Beyoncé", "Halo - Live", "file://localhost/Users/dj/M%C3%BAsica/Halo.mp3", "", "", "k"}, 100}}));
+        "x", {Candidate{
+                 LibraryTrack{"Beyoncé", "Halo - Live", "file://localhost/Users/dj/M%C3%BAsica/Halo.mp3", "", "", "k"},
+                 100}}));
     app->working_tracklist.push_back(TracklistEntry::unmatched("Missing Song"));
     app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
     app->working_tracklist.push_back(linked("Manual", "song.mp3", "/dl/song.mp3"));
@@ -68,7 +70,9 @@ TEST_F(VirtualDjExport, WritesThePlaylistIntoVirtualDjsFolder) {
 TEST_F(VirtualDjExport, TagsCannotPlantTracksAndUnwritablePathsAreNamed) {
     const QString folder = home_file("Library/Application Support/VirtualDJ/Playlists");
     app->working_tracklist.push_back(TracklistEntry::matched(
-        "x", {Candidate{LibraryTrack{"Evil\n/home/dj/Music/Planted.mp3\n#EXTINF:0,x", "Song", "/m/evil.mp3", "", "", "k"}, 100}}));
+        "x",
+        {Candidate{LibraryTrack{"Evil\n/home/dj/Music/Planted.mp3\n#EXTINF:0,x", "Song", "/m/evil.mp3", "", "", "k"},
+                   100}}));
     app->working_tracklist.push_back(TracklistEntry::matched(
         "y", {Candidate{LibraryTrack{"Daft Punk", "Da\nFunk", "/m/odd\nfolder/Da Funk.mp3", "", "", "k"}, 100}}));
     app->redraw_treeview();
@@ -77,7 +81,8 @@ TEST_F(VirtualDjExport, TagsCannotPlantTracksAndUnwritablePathsAreNamed) {
     QTest::mouseClick(button("💾 Export to Virtual DJ (.m3u)"), Qt::LeftButton);
 
     const QString written = QDir(folder).filePath("wedding.m3u");
-    EXPECT_EQ(read_all(written), "#EXTM3U\n#EXTINF:0,Evil /home/dj/Music/Planted.mp3 #EXTINF:0,x - Song\n/m/evil.mp3\n");
+    EXPECT_EQ(read_all(written),
+              "#EXTM3U\n#EXTINF:0,Evil /home/dj/Music/Planted.mp3 #EXTINF:0,x - Song\n/m/evil.mp3\n");
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1].title, "Success");
     EXPECT_EQ(dialogs->shown[1].message, "Saved .m3u playlist directly to Virtual DJ:\n" + written +
@@ -199,8 +204,7 @@ TEST_F(AudioExport, CopiesNumberedFilesKeepingOriginalsAndSkipsMissingOnes) {
     EXPECT_FALSE(QFileInfo(QDir(gig).filePath(expected[0])).isSymLink());
     EXPECT_EQ(read_all(outside), "untouched");
     EXPECT_EQ(read_all(QDir(gig).filePath("notes.txt")), "the DJ's own file");
-    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac")).permissions(),
-              QFileInfo(b).permissions());
+    EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac")).permissions(), QFileInfo(b).permissions());
     EXPECT_EQ(QFileInfo(QDir(gig).filePath("02 - Manual - b.flac")).lastModified(), QFileInfo(b).lastModified());
     EXPECT_EQ(read_all(a).size(), 1 << 20);
 
@@ -258,7 +262,8 @@ TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
     EXPECT_EQ(titles(), (QStringList{"Export Audio", "Copy Error"}));
     EXPECT_TRUE(dialogs->shown[1].message.contains("File too large")) << dialogs->shown[1].message.toStdString();
     EXPECT_TRUE(dialogs->shown[1].message.contains("\n\n1 of 2 audio files were copied before it"));
-    EXPECT_EQ(QDir(QDir(desktop()).filePath("Full")).entryList(QDir::Files | QDir::Hidden), QStringList{"01 - A - small.mp3"});
+    EXPECT_EQ(QDir(QDir(desktop()).filePath("Full")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"01 - A - small.mp3"});
 }
 
 TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
@@ -325,7 +330,8 @@ protected:
     void SetUp() override {
         AudioExport::SetUp();
         for (const char* n : {"1", "2", "3"})
-            app->working_tracklist.push_back(linked("A", n, song(QStringLiteral("%1.mp3").arg(n), QByteArray(4096, 'x'))));
+            app->working_tracklist.push_back(
+                linked("A", n, song(QStringLiteral("%1.mp3").arg(n), QByteArray(4096, 'x'))));
         dialogs->string_answers.push_back(QStringLiteral("Gig"));
     }
 
@@ -424,7 +430,8 @@ TEST_F(AudioExport, AGigFolderThatCannotBeMadeIsReported) {
     dialogs->string_answers.push_back(QStringLiteral("Gig"));
     press_export();
     EXPECT_EQ(titles(), (QStringList{"Export Audio", "Error"}));
-    EXPECT_TRUE(dialogs->shown[1].message.startsWith("The folder could not be created:\n" + QDir(desktop()).filePath("Gig")))
+    EXPECT_TRUE(
+        dialogs->shown[1].message.startsWith("The folder could not be created:\n" + QDir(desktop()).filePath("Gig")))
         << dialogs->shown[1].message.toStdString();
 }
 

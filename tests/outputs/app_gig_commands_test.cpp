@@ -24,8 +24,9 @@ QByteArray read_all(const QString& path) {
 TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
     app->working_tracklist.push_back(TracklistEntry::unmatched("Beyoncé - Halo 🎤"));
     app->working_tracklist.push_back(TracklistEntry::matched(
-        "Daft Punk - Da Funk", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "124", "8A", "dapunkdafunk"}, 100},
-                                Candidate{LibraryTrack{"", "Da Funk Live", "/m/b.mp3", "", "", "dafunklive"}, 66}}));
+        "Daft Punk - Da Funk",
+        {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "124", "8A", "dapunkdafunk"}, 100},
+         Candidate{LibraryTrack{"", "Da Funk Live", "/m/b.mp3", "", "", "dafunklive"}, 66}}));
     app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
     app->redraw_treeview();
     const auto saved = app->working_tracklist;

@@ -17,10 +17,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -140,7 +140,8 @@ TEST_F(ToolCommands, SearchCopiesTheCleanRequestAndOpensTheSourceAddress) {
     app->tree->selectAll();
     QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
     EXPECT_EQ(app->platform().clipboard->text(), "AC/DC Back In Black é");
-    EXPECT_EQ(browser.urls, QStringList{"https://www.youtube.com/results?search_query=AC/DC%20Back%20In%20Black%20%C3%A9"});
+    EXPECT_EQ(browser.urls,
+              QStringList{"https://www.youtube.com/results?search_query=AC/DC%20Back%20In%20Black%20%C3%A9"});
 
     // A source without "{q}" opens as it is and says what was copied.
     app->source_combo->setCurrentText("Direct Music Service");
@@ -495,8 +496,8 @@ TEST_F(ToolCommands, SetlistGoesOnTheClipboardNumberedWithoutGaps) {
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_EQ(app->platform().clipboard->text(), "before");
 
-    app->working_tracklist.push_back(TracklistEntry::matched(
-        "x", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "", "", "k"}, 100}}));
+    app->working_tracklist.push_back(
+        TracklistEntry::matched("x", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "", "", "k"}, 100}}));
     app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
     app->working_tracklist.push_back(linked("Manual", "Song Title.mp3", "/dl/Song Title.mp3"));
     app->redraw_treeview();
@@ -521,9 +522,10 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
     EXPECT_EQ(text->toPlainText(), user_guide_text());
     EXPECT_TRUE(text->toPlainText().startsWith("🎛️ DJ VANTOREL - USER GUIDE\n"));
     EXPECT_TRUE(user_guide_text().endsWith('\n'));
-    for (const char* heading : {"--- 🚀 THE 4-STEP WORKFLOW ---", "STEP 1: LOAD YOUR MUSIC (The Engine)",
-                                "STEP 2: PASTE A PLAYLIST", "STEP 3: THE MATCHER (Center Screen)",
-                                "STEP 4: EXPORT YOUR GIG", "--- 🛠️ PRO TIPS & FEATURES ---", "--- ⚠️ DISCLAIMER ---"})
+    for (const char* heading :
+         {"--- 🚀 THE 4-STEP WORKFLOW ---", "STEP 1: LOAD YOUR MUSIC (The Engine)", "STEP 2: PASTE A PLAYLIST",
+          "STEP 3: THE MATCHER (Center Screen)", "STEP 4: EXPORT YOUR GIG", "--- 🛠️ PRO TIPS & FEATURES ---",
+          "--- ⚠️ DISCLAIMER ---"})
         EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8(heading))) << heading;
     // Every button of the main window is explained by its label.
     for (QPushButton* b : window->findChildren<QPushButton*>())
@@ -542,7 +544,8 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
     auto* guide = tmm->findChild<QTextEdit*>();
     ASSERT_TRUE(guide);
     EXPECT_TRUE(guide->isReadOnly());
-    EXPECT_TRUE(guide->toPlainText().startsWith("TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error)."));
+    EXPECT_TRUE(guide->toPlainText().startsWith(
+        "TuneMyMusic recently added strict anti-bot protection (Cloudflare 403 Error)."));
     EXPECT_EQ(guide->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // All of it shows without scrolling, as far as the screen allows.
     QTest::qWait(20);

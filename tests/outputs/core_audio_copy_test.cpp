@@ -31,9 +31,7 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct NameCase {
     std::size_t number;
@@ -43,7 +41,8 @@ struct NameCase {
 
 TEST(AudioCopyName, FollowsTheNumberingAndCleaningRules) {
     const NameCase cases[] = {
-        {1, R"({"artist": "Daft Punk", "title": "One More Time", "path": "/m/a.mp3"})", "01 - Daft Punk - One More Time.mp3"},
+        {1, R"({"artist": "Daft Punk", "title": "One More Time", "path": "/m/a.mp3"})",
+         "01 - Daft Punk - One More Time.mp3"},
         {9, R"({"artist": "A", "title": "B", "path": "/m/a.flac"})", "09 - A - B.flac"},
         {10, R"({"artist": "A", "title": "B", "path": "/m/a.flac"})", "10 - A - B.flac"},
         {100, R"({"artist": "A", "title": "B", "path": "/m/a.wav"})", "100 - A - B.wav"},
@@ -57,7 +56,8 @@ TEST(AudioCopyName, FollowsTheNumberingAndCleaningRules) {
         {62, R"({"artist": "Manual", "title": "02 - Dreams.mp3", "path": "/dl/02 - Dreams.mp3"})",
          "62 - Manual - 02 - Dreams.mp3"},
         {1, R"({"artist": "Manual", "title": "Dreams.MP3", "path": "/dl/x.mp3"})", "01 - Manual - Dreams.MP3"},
-        {1, R"({"artist": "Auto-Linked", "title": "a.mp3.mp3", "path": "/dl/a.mp3.mp3"})", "01 - Auto-Linked - a.mp3.mp3"},
+        {1, R"({"artist": "Auto-Linked", "title": "a.mp3.mp3", "path": "/dl/a.mp3.mp3"})",
+         "01 - Auto-Linked - a.mp3.mp3"},
         {1, R"({"artist": "Manual", "title": "song.flac", "path": "/dl/song.mp3"})", "01 - Manual - song.flac.mp3"},
         {1, R"({"artist": "Manual", "title": "song.mp3", "path": "/dl/song.mp4"})", "01 - Manual - song.mp3.mp4"},
         {1, R"({"artist": "Manual", "title": "songmp3", "path": "/dl/song.mp3"})", "01 - Manual - songmp3.mp3"},
@@ -79,8 +79,7 @@ TEST(AudioCopyName, FollowsTheNumberingAndCleaningRules) {
          "05 - Evil homedj - Tab Bell  .mp3"},
         {1, R"({"path": "/music/odd\r\nname.mp3"})", "01 - Unknown - odd  name.mp3"},
     };
-    for (const NameCase& c : cases)
-        EXPECT_EQ(audio_copy_name(c.number, entry_from(c.entry)), c.name) << c.entry;
+    for (const NameCase& c : cases) EXPECT_EQ(audio_copy_name(c.number, entry_from(c.entry)), c.name) << c.entry;
 }
 
 TEST(AudioCopyName, ALongNameIsCutToFitKeepingNumberSeparatorsAndExtension) {
@@ -140,9 +139,8 @@ TEST(AudioCopyFolder, ForbiddenCharactersGoAndDotsNeverLeaveTheDesktop) {
 
 TEST(AudioCopyFolder, ExtensionIsFromTheLastDotOfTheLastComponent) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/m/a.mp3", ".mp3"}, {"/m/a.b.FLAC", ".FLAC"}, {"/m/a", ""},      {"/m/.mp3", ""},
-        {"/m/..mp3", ""},     {"/m/.a.mp3", ".mp3"},    {"/m.d/a", ""},    {"a.", "."},
-        {"", ""},
+        {"/m/a.mp3", ".mp3"},  {"/m/a.b.FLAC", ".FLAC"}, {"/m/a", ""}, {"/m/.mp3", ""}, {"/m/..mp3", ""},
+        {"/m/.a.mp3", ".mp3"}, {"/m.d/a", ""},           {"a.", "."},  {"", ""},
     };
     for (const auto& [path, ext] : cases) EXPECT_EQ(source_extension(path), ext) << path;
 }
@@ -214,11 +212,15 @@ TEST_F(AudioCopyFiles, PlanSkipsMissingFilesAndNumbersWithoutGaps) {
     write_file(music + "/a.mp3", "a");
     write_file(music + "/c.mp3", "c");
     std::vector<TracklistEntry> list;
-    list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/a.mp3"}, {"artist", "A"}, {"title", "1"}}));
+    list.push_back(
+        TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/a.mp3"}, {"artist", "A"}, {"title", "1"}}));
     list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", nullptr}, {"artist", ""}, {"title", ""}}));
-    list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/gone.mp3"}, {"artist", "B"}, {"title", "2"}}));
-    list.push_back(TracklistEntry(ordered_json{{"type", "dnp"}, {"path", music + "/c.mp3"}, {"artist", "Manual"}, {"title", "c.mp3"}}));
-    list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/a.mp3"}, {"artist", "A"}, {"title", "1"}}));
+    list.push_back(TracklistEntry(
+        ordered_json{{"type", "track"}, {"path", music + "/gone.mp3"}, {"artist", "B"}, {"title", "2"}}));
+    list.push_back(TracklistEntry(
+        ordered_json{{"type", "dnp"}, {"path", music + "/c.mp3"}, {"artist", "Manual"}, {"title", "c.mp3"}}));
+    list.push_back(
+        TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/a.mp3"}, {"artist", "A"}, {"title", "1"}}));
 
     const AudioExportPlan plan = plan_audio_export(list);
     EXPECT_EQ(plan.with_path, 4u);
@@ -236,7 +238,8 @@ TEST_F(AudioCopyFiles, PlanSkipsAndNamesFilesThatAreNotAudio) {
     for (const char* name : {"a.mp3", "clip.mp4", "notes.txt", "b.AIF"}) write_file(music + "/" + name, "x");
     std::vector<TracklistEntry> list;
     for (const char* name : {"a.mp3", "clip.mp4", "notes.txt", "b.AIF"})
-        list.push_back(TracklistEntry(ordered_json{{"type", "track"}, {"path", music + "/" + name}, {"artist", "A"}, {"title", name}}));
+        list.push_back(TracklistEntry(
+            ordered_json{{"type", "track"}, {"path", music + "/" + name}, {"artist", "A"}, {"title", name}}));
     const AudioExportPlan plan = plan_audio_export(list);
     EXPECT_EQ(plan.with_path, 4u);
     EXPECT_TRUE(plan.missing.empty());
@@ -293,7 +296,8 @@ TEST_F(AudioCopyFiles, OnlyAudioFilesOfTheirOpeningSizeAreCopied) {
 
     // Every audio extension a DJ program plays, in any case.
     int n = 0;
-    for (const char* name : {"a.mp3", "b.M4A", "c.wav", "d.aiff", "e.AIF", "f.flac", "g.ogg", "h.opus", "i.wma", "j.aac"}) {
+    for (const char* name :
+         {"a.mp3", "b.M4A", "c.wav", "d.aiff", "e.AIF", "f.flac", "g.ogg", "h.opus", "i.wma", "j.aac"}) {
         write_file(music + "/" + name, "audio");
         EXPECT_EQ(copy_audio_file(music + "/" + name, gig, std::to_string(++n) + ".x"), std::nullopt) << name;
     }
@@ -334,7 +338,11 @@ TEST_F(AudioCopyFiles, AStopLetsTheFileInHandFinishAndBeginsNoOther) {
         fs::create_directories(gig);
         std::atomic<bool> stop{c.stop_after == 0};
         const AudioCopyResult result = copy_audio_files(
-            copies, gig, [&](std::size_t n, const AudioCopy&) { if (n == c.stop_after) stop = true; }, &stop);
+            copies, gig,
+            [&](std::size_t n, const AudioCopy&) {
+                if (n == c.stop_after) stop = true;
+            },
+            &stop);
         EXPECT_EQ(result.copied, c.copied) << c.stop_after;
         EXPECT_EQ(result.stopped, c.stopped) << c.stop_after;
         EXPECT_FALSE(result.error) << c.stop_after;
@@ -350,7 +358,8 @@ TEST_F(AudioCopyFiles, AStopLetsTheFileInHandFinishAndBeginsNoOther) {
 
 TEST(AudioCopyMissing, ASkippedEntryIsNamedByWhatItHas) {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"original": "the one", "artist": "Daft Punk", "title": "Da Funk", "path": "/m/x.mp3"})", "Daft Punk - Da Funk"},
+        {R"({"original": "the one", "artist": "Daft Punk", "title": "Da Funk", "path": "/m/x.mp3"})",
+         "Daft Punk - Da Funk"},
         {R"({"original": "the one", "artist": "Daft Punk", "title": "", "path": "/m/x.mp3"})", "Daft Punk"},
         {R"({"original": "the one", "artist": null, "title": "Da Funk", "path": "/m/x.mp3"})", "Da Funk"},
         {R"({"original": "daft punk da funk", "artist": "", "title": "", "path": "/m/x.mp3"})", "daft punk da funk"},

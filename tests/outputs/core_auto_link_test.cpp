@@ -38,9 +38,9 @@ TEST(RecentDownloads, OnlyFilesOfTheLastTwoDaysDirectlyInsideInPatternOrder) {
     place(dl.file("a.mp3"), 3600);
     place(dl.file("c.flac"), 47 * 3600);
     place(dl.file("old.mp3"), 49 * 3600);
-    place(dl.file("edge.mp3"), kRecentDownloadSeconds);         // exactly at the limit: not later
+    place(dl.file("edge.mp3"), kRecentDownloadSeconds);  // exactly at the limit: not later
     place(dl.file("just.wav"), kRecentDownloadSeconds - 1);
-    place(dl.file("SONG.MP3"), 60);                             // case counts here
+    place(dl.file("SONG.MP3"), 60);  // case counts here
     place(dl.file(".hidden.mp3"), 60);
     place(dl.file("notes.txt"), 60);
     place(dl.file("x.aif"), 60);
@@ -93,7 +93,7 @@ TEST(AutoLink, LinksByKeyContainmentFirstFileWins) {
     list.push_back(TracklistEntry::unmatched("Daft Punk - One More Time"));
     list.push_back(TracklistEntry::unmatched("01. Daft Punk - One More Time"));  // numbering stays: no link
     list.push_back(TracklistEntry::unmatched("12."));
-    list.push_back(TracklistEntry::unmatched("x"));                               // key too short
+    list.push_back(TracklistEntry::unmatched("x"));  // key too short
     list.push_back(TracklistEntry::unmatched("One More Time Daft Punk Remix Extended Edition mp3"));
     list.push_back(TracklistEntry::matched(
         "One More Time", {Candidate{LibraryTrack{"DP", "OMT", "/m/omt.mp3", "122", "6A", "dpomt"}, 90}}));
@@ -119,7 +119,8 @@ TEST(AutoLink, LinksByKeyContainmentFirstFileWins) {
     std::vector<std::string> keys;
     const auto object = list[7].to_json();
     for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches", "bpm"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches",
+                                              "bpm"}));
 }
 
 TEST(AutoLink, ABlockedEntryStaysUnlinkedAndItsShapeUntouched) {

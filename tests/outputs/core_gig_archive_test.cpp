@@ -45,8 +45,8 @@ TEST(GigArchive, RoundTripsThroughARealFile) {
     const std::string text = write_gig_archive(entries);
     for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 && c < 0x7F) << "not printable ASCII: " << int(c);
 
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("djv_gig_" + std::to_string(std::random_device{}()) + ".json");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("djv_gig_" + std::to_string(std::random_device{}()) + ".json");
     { std::ofstream(file, std::ios::binary) << text; }
     std::stringstream back;
     back << std::ifstream(file, std::ios::binary).rdbuf();
@@ -130,8 +130,8 @@ TEST(GigArchive, OddArchivesComeBackByteForByte) {
 }
 
 TEST(GigArchive, MembersThatDoNotReadStillWriteUntilTheyAreSet) {
-    auto loaded = read_gig_archive(
-        R"([{"mood": 1, "artist": 5, "bpm": 128, "title": null, "match_score": 87.9, "key": "8A"}])");
+    auto loaded =
+        read_gig_archive(R"([{"mood": 1, "artist": 5, "bpm": 128, "title": null, "match_score": 87.9, "key": "8A"}])");
     ASSERT_TRUE(loaded);
     TracklistEntry& e = loaded->at(0);
     EXPECT_FALSE(e.artist);
@@ -142,20 +142,35 @@ TEST(GigArchive, MembersThatDoNotReadStillWriteUntilTheyAreSet) {
     EXPECT_EQ(e.text("mood"), std::nullopt);
     EXPECT_TRUE(e.has_value("mood"));
 
-    e.artist = "A";             // in its place, as a text
-    e.bpm = std::nullopt;       // null, in its place
-    e.title = "T";              // in the place of the null
-    e.match_score = 90;         // a number of the program's own
-    e.path = "/p.mp3";          // new: after every other member
+    e.artist = "A";        // in its place, as a text
+    e.bpm = std::nullopt;  // null, in its place
+    e.title = "T";         // in the place of the null
+    e.match_score = 90;    // a number of the program's own
+    e.path = "/p.mp3";     // new: after every other member
     e.set("mood", "calm");
-    EXPECT_EQ(write_gig_archive(*loaded),
-              R"([{"mood": "calm", "artist": "A", "bpm": null, "title": "T", "match_score": 90, "key": "8A", "path": "/p.mp3"}])");
+    EXPECT_EQ(
+        write_gig_archive(*loaded),
+        R"([{"mood": "calm", "artist": "A", "bpm": null, "title": "T", "match_score": 90, "key": "8A", "path": "/p.mp3"}])");
 }
 
 TEST(GigArchive, RefusesWhatIsNotAnArrayOfObjects) {
     for (const char* text : {
-             "", "   ", "not json", "[", "[{]", "[{\"a\": 1},]", "{\"a\": 1}", "\"text\"", "42", "null",
-             "[1]", "[{\"a\": 1}, []]", "[{}, null]", "[[]]", "[] []", "[\"\xFF\"]",
+             "",
+             "   ",
+             "not json",
+             "[",
+             "[{]",
+             "[{\"a\": 1},]",
+             "{\"a\": 1}",
+             "\"text\"",
+             "42",
+             "null",
+             "[1]",
+             "[{\"a\": 1}, []]",
+             "[{}, null]",
+             "[[]]",
+             "[] []",
+             "[\"\xFF\"]",
          }) {
         EXPECT_FALSE(read_gig_archive(text)) << text;
     }

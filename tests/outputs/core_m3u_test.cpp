@@ -19,8 +19,7 @@ TracklistEntry linked_by_hand(TracklistEntry entry, const std::string& path) {
 
 TEST(WriteM3u, NothingLinkedGivesTheHeaderOnly) {
     EXPECT_EQ(write_m3u({}, "\n", false), "#EXTM3U\n");
-    std::vector<TracklistEntry> none = {TracklistEntry::unmatched("Missing Song"),
-                                        TracklistEntry::blocked("Macarena")};
+    std::vector<TracklistEntry> none = {TracklistEntry::unmatched("Missing Song"), TracklistEntry::blocked("Macarena")};
     EXPECT_EQ(write_m3u(none, "\n", false), "#EXTM3U\n");
 }
 
@@ -83,7 +82,9 @@ TEST(WriteM3u, LineBreaksInTagsStartNoTrackOfTheirOwn) {
     // Tags come from files and databases that anyone can write.
     std::vector<TracklistEntry> entries = {
         matched("Evil\n/home/dj/Music/Planted.mp3\n#EXTINF:0,x", "Song\r\n", "/m/evil.mp3"),
-        matched("Tab\tBell\x07" "Del\x7f", "C1\xc2\x85Next\xe2\x80\xa8Line\xe2\x80\xa9Para", "/m/ctl.mp3"),
+        matched("Tab\tBell\x07"
+                "Del\x7f",
+                "C1\xc2\x85Next\xe2\x80\xa8Line\xe2\x80\xa9Para", "/m/ctl.mp3"),
         matched("Caf\xc3\xa9 \xe2\x80\x94 Ok", "\xc2\xa0Nbsp", "/m/ok.mp3"),
         matched("Path", "Broken", "/m/new\nline.mp3"),
         matched("Path", "Return", "/m/car\rriage.mp3"),

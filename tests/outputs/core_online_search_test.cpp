@@ -17,7 +17,9 @@ TEST(OnlineSearch, SearchTextLosesNumberingAndOuterSpaceOnly) {
         {"12.", ""},
         {"  Daft Punk - Da Funk  ", "Daft Punk - Da Funk"},
         {"Blink-182 - All The Small Things", "Blink-182 - All The Small Things"},
-        {"\xE3\x80\x80" "3. Beyonc\xC3\xA9\xE3\x80\x80", "3. Beyonc\xC3\xA9"},
+        {"\xE3\x80\x80"
+         "3. Beyonc\xC3\xA9\xE3\x80\x80",
+         "3. Beyonc\xC3\xA9"},
         {"5\t-\tSeptember ", "September"},
     };
     for (const auto& [shown, text] : cases) EXPECT_EQ(search_text_for_request(shown), text) << shown;
@@ -26,7 +28,8 @@ TEST(OnlineSearch, SearchTextLosesNumberingAndOuterSpaceOnly) {
 TEST(OnlineSearch, AddressEncodesTheTextButKeepsSlashes) {
     EXPECT_EQ(search_address("https://x.test/s?q={q}", "AC/DC Back In Black"),
               "https://x.test/s?q=AC/DC%20Back%20In%20Black");
-    EXPECT_EQ(search_address("https://x.test/{q}/{q}", "é&a=b+c~_.-"), "https://x.test/%C3%A9%26a%3Db%2Bc~_.-/%C3%A9%26a%3Db%2Bc~_.-");
+    EXPECT_EQ(search_address("https://x.test/{q}/{q}", "é&a=b+c~_.-"),
+              "https://x.test/%C3%A9%26a%3Db%2Bc~_.-/%C3%A9%26a%3Db%2Bc~_.-");
     EXPECT_EQ(search_address("https://x.test/s?q={q}", ""), "https://x.test/s?q=");
     EXPECT_EQ(search_address("https://x.test/browse", "Song"), "https://x.test/browse");
     EXPECT_EQ(search_address("{q{q}}", "a b"), "{qa%20b}");
@@ -47,7 +50,8 @@ TEST(OnlineSearch, EditorLinesAndTheirNames) {
 
 TEST(Setlist, NumbersOnlyTracksWithArtistAndTitle) {
     std::vector<TracklistEntry> list;
-    list.push_back(TracklistEntry::matched("x", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/a.mp3", "", "", "k"}, 100}}));
+    list.push_back(
+        TracklistEntry::matched("x", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/a.mp3", "", "", "k"}, 100}}));
     list.push_back(TracklistEntry::unmatched("Missing Song"));
     list.push_back(TracklistEntry::blocked("Macarena"));
     TracklistEntry manual = TracklistEntry::unmatched("y");

@@ -23,8 +23,9 @@ TracklistEntry manual(const std::string& original, const char* marker = "Manual"
 }
 
 TEST(TracklistView, GroupsSortStablyAndRowsCarryTheirGroupsValues) {
-    std::vector<TracklistEntry> list = {TracklistEntry::unmatched("missing one"), TracklistEntry::blocked("blocked one"),
-                                        manual("linked one"), matched("first match"), matched("second match", 85)};
+    std::vector<TracklistEntry> list = {TracklistEntry::unmatched("missing one"),
+                                        TracklistEntry::blocked("blocked one"), manual("linked one"),
+                                        matched("first match"), matched("second match", 85)};
     sort_into_groups(list);
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(*list[0].original, "first match");
@@ -34,7 +35,8 @@ TEST(TracklistView, GroupsSortStablyAndRowsCarryTheirGroupsValues) {
     EXPECT_EQ(*list[4].original, "blocked one");
 
     using Row = std::array<std::string, kTreeColumnCount>;
-    EXPECT_EQ(row_values(list[0], 1), (Row{"1", "✔ 100% MATCH", "A", "T", "", "", "first match", "/m/first match.mp3"}));
+    EXPECT_EQ(row_values(list[0], 1),
+              (Row{"1", "✔ 100% MATCH", "A", "T", "", "", "first match", "/m/first match.mp3"}));
     EXPECT_EQ(row_values(list[1], 2)[tree_column::status], "⚠️ 85% MATCH");
     EXPECT_EQ(row_values(list[2], 3),
               (Row{"3", "⚠️ MANUAL", "Manual", "linked one.mp3", "", "", "linked one", "/dl/linked one.mp3"}));
@@ -76,7 +78,7 @@ TEST(TracklistView, AbsentAndNullMembersReadAsNothing) {
     const auto row = row_values(e, 7);
     EXPECT_EQ(row[tree_column::status], "✔ 100% MATCH");  // no score reads as 100
     EXPECT_EQ(row[tree_column::artist], "");
-    EXPECT_EQ(row[tree_column::request], "---");            // no original
+    EXPECT_EQ(row[tree_column::request], "---");  // no original
     TracklistEntry missing(ordered_json::parse(R"({"type": "track", "path": null})"));
     EXPECT_EQ(row_values(missing, 1)[tree_column::request], "---");
 }
@@ -117,8 +119,8 @@ TracklistEntry careful(TracklistEntry e, const char* confidence, const std::stri
 }
 
 TEST(TracklistView, CarefulEntriesShowTheirConfidence) {
-    const TracklistEntry sure_file =
-        TracklistEntry::matched("Crazy in Love - Beyonce", {candidate("Beyoncé", "Crazy in Love", "/m/c.mp3", 100, "99", "4A")});
+    const TracklistEntry sure_file = TracklistEntry::matched(
+        "Crazy in Love - Beyonce", {candidate("Beyoncé", "Crazy in Love", "/m/c.mp3", 100, "99", "4A")});
     TracklistEntry linked_by_hand = careful(TracklistEntry::unmatched("Halo"), nullptr, "no file with this title");
     linked_by_hand.set("path", "/dl/halo.mp3");
     linked_by_hand.set("artist", "Manual");

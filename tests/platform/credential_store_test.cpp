@@ -120,7 +120,8 @@ ChildRun run_child(const QString& test_name, const QString& home, bool with_keyr
                     QStringList{"--", "sh", "-c",
                                 "printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null;"
                                 " exec \"$0\" \"$@\"",
-                                self} + test_args);
+                                self} +
+                        test_args);
     } else {
         child.start(self, test_args);
     }
@@ -149,7 +150,8 @@ bool file_contains(const QString& path, const QByteArray& needle) {
 }
 
 TEST(KeychainCredentialStore, WithoutSessionBusKeepsSecretsInMemoryOnly) {
-    for (const char* test : {"KeychainChild.DISABLED_NoSessionBus", "KeychainChild.DISABLED_ReadFirstWithoutSessionBus"}) {
+    for (const char* test :
+         {"KeychainChild.DISABLED_NoSessionBus", "KeychainChild.DISABLED_ReadFirstWithoutSessionBus"}) {
         QTemporaryDir home;
         ASSERT_TRUE(home.isValid());
         expect_passed_one(run_child(test, home.path(), false));
@@ -164,8 +166,8 @@ TEST(KeychainCredentialStore, WithoutSessionBusKeepsSecretsInMemoryOnly) {
 }
 
 TEST(KeychainCredentialStore, RoundTripThroughSecretService) {
-    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty()
-        || QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty()) {
+    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty() ||
+        QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty()) {
         GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
     }
     QTemporaryDir home;

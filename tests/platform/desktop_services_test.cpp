@@ -24,15 +24,18 @@ TEST(Clipboard, GivesBackTheTextSet) {
 class HomeGuard {
 public:
     explicit HomeGuard(const QString& home)
-        : old_home_(qgetenv("HOME")), old_config_(qgetenv("XDG_CONFIG_HOME")),
+        : old_home_(qgetenv("HOME")),
+          old_config_(qgetenv("XDG_CONFIG_HOME")),
           had_config_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
         qputenv("HOME", home.toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
     }
     ~HomeGuard() {
         qputenv("HOME", old_home_);
-        if (had_config_) qputenv("XDG_CONFIG_HOME", old_config_);
-        else qunsetenv("XDG_CONFIG_HOME");
+        if (had_config_)
+            qputenv("XDG_CONFIG_HOME", old_config_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
 
 private:

@@ -39,16 +39,14 @@ TEST_P(DefaultSuffixTest, IsAddedOnlyToANameWithoutOne) {
     EXPECT_EQ(apply_default_suffix(c.chosen, c.suffix), QString(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DefaultSuffixTest,
-    ::testing::Values(SuffixCase{"/home/dj/gig", ".m3u", "/home/dj/gig.m3u"},
-                      SuffixCase{"/home/dj/gig", "m3u", "/home/dj/gig.m3u"},
-                      SuffixCase{"/home/dj/gig.m3u", ".m3u", "/home/dj/gig.m3u"},
-                      SuffixCase{"/home/dj/gig.txt", ".m3u", "/home/dj/gig.txt"},
-                      SuffixCase{"/home/dj/my.gig/list", ".json", "/home/dj/my.gig/list.json"},
-                      SuffixCase{"/home/dj/list.", ".json", "/home/dj/list.json"},
-                      SuffixCase{"/home/dj/gig", "", "/home/dj/gig"},
-                      SuffixCase{"", ".m3u", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, DefaultSuffixTest,
+                         ::testing::Values(SuffixCase{"/home/dj/gig", ".m3u", "/home/dj/gig.m3u"},
+                                           SuffixCase{"/home/dj/gig", "m3u", "/home/dj/gig.m3u"},
+                                           SuffixCase{"/home/dj/gig.m3u", ".m3u", "/home/dj/gig.m3u"},
+                                           SuffixCase{"/home/dj/gig.txt", ".m3u", "/home/dj/gig.txt"},
+                                           SuffixCase{"/home/dj/my.gig/list", ".json", "/home/dj/my.gig/list.json"},
+                                           SuffixCase{"/home/dj/list.", ".json", "/home/dj/list.json"},
+                                           SuffixCase{"/home/dj/gig", "", "/home/dj/gig"}, SuffixCase{"", ".m3u", ""}));
 
 // Acts on the next modal dialog as a person would, once it is up.
 class DialogHand {

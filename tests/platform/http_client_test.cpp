@@ -45,10 +45,9 @@ TEST_F(HttpClientTest, GetSendsOurHeadersAndReadsTheBody) {
     LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("hello, world"); });
     ASSERT_TRUE(server.listening());
 
-    const HttpResponse response = client->get(
-        server.url("/page?list=1&x=%C3%A9"),
-        {{"User-Agent", "Mozilla/5.0 test"}, {"Accept-Language", "en-US,en;q=0.5"}, {"X-Custom", "42"}},
-        0);
+    const HttpResponse response =
+        client->get(server.url("/page?list=1&x=%C3%A9"),
+                    {{"User-Agent", "Mozilla/5.0 test"}, {"Accept-Language", "en-US,en;q=0.5"}, {"X-Custom", "42"}}, 0);
 
     EXPECT_TRUE(response.ok);
     EXPECT_EQ(response.status, 200);
@@ -78,12 +77,11 @@ TEST_F(HttpClientTest, PostDeliversTheBodyByteExact) {
     });
     QByteArray body = "grant_type=client_credentials&x=%C3%A9+y";
     for (int i = 0; i < 256; ++i) body += static_cast<char>(i);  // NUL and high bytes too
-    body += QByteArray(300 * 1024, 'z');                          // more than one socket read
+    body += QByteArray(300 * 1024, 'z');                         // more than one socket read
 
     const HttpResponse response = client->post(
         server.url("/api/token"),
-        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Authorization", "Basic YWJjOmRlZg=="}},
-        body, 0);
+        {{"Content-Type", "application/x-www-form-urlencoded"}, {"Authorization", "Basic YWJjOmRlZg=="}}, body, 0);
 
     EXPECT_TRUE(response.ok);
     EXPECT_EQ(response.body, "got " + QByteArray::number(body.size()));
@@ -125,9 +123,8 @@ class HttpErrorStatusTest : public HttpClientTest, public ::testing::WithParamIn
 
 TEST_P(HttpErrorStatusTest, IsAFailureWithStatusAndReasonPhrase) {
     const StatusCase c = GetParam();
-    LocalHttpServer server([c](const HttpRequestSeen&) {
-        return HttpAnswer::text("{\"error\": \"nope\"}", c.status, c.reason);
-    });
+    LocalHttpServer server(
+        [c](const HttpRequestSeen&) { return HttpAnswer::text("{\"error\": \"nope\"}", c.status, c.reason); });
 
     const HttpResponse response = client->post(server.url("/x"), {{"Content-Type", "text/plain"}}, "a", 0);
 
@@ -229,8 +226,7 @@ TEST_F(HttpClientTest, RefusedConnectionIsATransportFailure) {
         free_port = probe.serverPort();
     }
 
-    const HttpResponse response =
-        client->get(QStringLiteral("http://127.0.0.1:%1/").arg(free_port), {}, 0);
+    const HttpResponse response = client->get(QStringLiteral("http://127.0.0.1:%1/").arg(free_port), {}, 0);
 
     EXPECT_FALSE(response.ok);
     EXPECT_EQ(response.status, 0);
@@ -252,8 +248,7 @@ TEST_F(HttpClientTest, CompressedBodyArrivesUncompressed) {
     });
 
     // Our own Accept-Encoding would stop Qt from decoding: it must be dropped.
-    const HttpResponse response =
-        client->get(server.url(), {{"Accept-Encoding", "br, identity"}}, 0);
+    const HttpResponse response = client->get(server.url(), {{"Accept-Encoding", "br, identity"}}, 0);
 
     EXPECT_TRUE(response.ok);
     EXPECT_EQ(response.body, text);
@@ -270,8 +265,7 @@ TEST_F(HttpClientTest, AddressesThatAreNotHttpAreRefused) {
 }
 
 TEST_F(HttpClientTest, HttpsWithACertificateNobodyVouchesForIsRefused) {
-    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("secret page"); },
-                           kLocalhostIdentity);
+    LocalHttpServer server([](const HttpRequestSeen&) { return HttpAnswer::text("secret page"); }, kLocalhostIdentity);
     ASSERT_TRUE(server.listening());
 
     const HttpResponse response = client->get(server.url(), {}, 0);

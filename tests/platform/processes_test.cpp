@@ -108,8 +108,8 @@ TEST_F(ProcessesTest, DroppingTheHandleEndsTheChild) {
     ASSERT_TRUE(dir.isValid());
     const QString pid_path = dir.filePath("child.pid");
     {
-        auto child = processes->start("sh", {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 30",
-                                             pid_path});
+        auto child =
+            processes->start("sh", {"-c", "echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; exec sleep 30", pid_path});
         ASSERT_NE(child, nullptr);
         QDeadlineTimer deadline(20000);
         while (!QFileInfo::exists(pid_path) && !deadline.hasExpired()) QThread::msleep(10);

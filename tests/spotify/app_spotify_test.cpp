@@ -144,8 +144,10 @@ TEST_F(SpotifyCommands, ASetupThatCannotBeSavedSaysWhyAndKeepsNothing) {
     ASSERT_EQ(dialogs->shown.size(), 4u);
     EXPECT_EQ(dialogs->shown[3].kind, DialogKind::error);
     EXPECT_EQ(dialogs->shown[3].title, "Error");
-    EXPECT_EQ(dialogs->shown[3].message, "The settings could not be saved, so this change is not kept.\n\nError: "
-                                         "File too large: '" + app->settings_file + "'");
+    EXPECT_EQ(dialogs->shown[3].message,
+              "The settings could not be saved, so this change is not kept.\n\nError: "
+              "File too large: '" +
+                  app->settings_file + "'");
     EXPECT_EQ(app->lbl_db_status->text(), "Spotify Setup Cancelled");
     EXPECT_EQ(setting("spotify_client_id"), "");
     EXPECT_FALSE(QFile::exists(app->settings_file));
@@ -218,10 +220,10 @@ TEST_F(SpotifyCommands, APlaylistOf250TracksComesInPageByPageWithOneRedraw) {
         pages << r.path;
         EXPECT_EQ(r.header("Authorization"), "Bearer " + spotify.app_token);
     }
-    EXPECT_EQ(pages, (QList<QByteArray>{playlist_path("?limit=50").toUtf8(), playlist_path("?offset=50&limit=50").toUtf8(),
-                                        playlist_path("?offset=100&limit=50").toUtf8(),
-                                        playlist_path("?offset=150&limit=50").toUtf8(),
-                                        playlist_path("?offset=200&limit=50").toUtf8()}));
+    EXPECT_EQ(pages, (QList<QByteArray>{
+                         playlist_path("?limit=50").toUtf8(), playlist_path("?offset=50&limit=50").toUtf8(),
+                         playlist_path("?offset=100&limit=50").toUtf8(), playlist_path("?offset=150&limit=50").toUtf8(),
+                         playlist_path("?offset=200&limit=50").toUtf8()}));
 
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, DialogKind::info);
@@ -234,14 +236,16 @@ TEST_F(SpotifyCommands, APlaylistOf250TracksComesInPageByPageWithOneRedraw) {
 TEST_F(SpotifyCommands, GoneTracksAndEmptyNamesAreSkippedInBothShapes) {
     for (const bool older : {false, true}) {
         app->working_tracklist.clear();
-        spotify.playlists[kPlaylistId] = {{spotify_track("Robyn", "Dancing On My Own"), "null",
-                                           R"({"name": "", "artists": [{"name": "Ghost"}]})",
-                                           R"({"name": "Intro", "artists": []})", R"({"name": "Outro"})",
-                                           spotify_track("Daft Punk", "One More Time")},
-                                          false, older};
+        spotify.playlists[kPlaylistId] = {
+            {spotify_track("Robyn", "Dancing On My Own"), "null", R"({"name": "", "artists": [{"name": "Ghost"}]})",
+             R"({"name": "Intro", "artists": []})", R"({"name": "Outro"})",
+             spotify_track("Daft Punk", "One More Time")},
+            false,
+            older};
         store_credentials();
         EXPECT_TRUE(app->fetch_spotify_playlist_from_url("spotify:playlist:" + kPlaylistId.toStdString()));
-        EXPECT_EQ(originals(), (QStringList{"Robyn - Dancing On My Own", " - Intro", " - Outro", "Daft Punk - One More Time"}))
+        EXPECT_EQ(originals(),
+                  (QStringList{"Robyn - Dancing On My Own", " - Intro", " - Outro", "Daft Punk - One More Time"}))
             << older;
         EXPECT_EQ(dialogs->shown.back().message, "Successfully extracted 4 tracks via Official API!");
     }
@@ -413,21 +417,24 @@ TEST_F(SpotifyCommands, PageFailuresAreToldApartAndKeepTheCredentials) {
          "API Token expired or invalid."},
         {FakeSpotify::api_error(500, "Internal Server Error", "Oops"), "Spotify Error",
          "Spotify API Error 500: Internal Server Error"},
-        {FakeSpotify::api_error(502, "Bad Gateway Here", "x"), "Spotify Error", "Spotify API Error 502: Bad Gateway Here"},
+        {FakeSpotify::api_error(502, "Bad Gateway Here", "x"), "Spotify Error",
+         "Spotify API Error 502: Bad Gateway Here"},
         // HTTP/2 answers carry no reason phrase.
         {FakeSpotify::api_error(503, "", "x"), "Spotify Error", "Spotify API Error 503: Service Unavailable"},
         {FakeSpotify::json("<html>upstream</html>"), "Spotify Rip Error",
          "Could not extract tracks.\n\nError: The answer is not valid JSON (error at byte 1 of 21)."},
         {FakeSpotify::json(R"({"items": [{"item": {"name": "X", "artists": [{}]}}]})"), "Spotify Rip Error",
          "Could not extract tracks.\n\nError: The first artist of item 1 has no name."},
-        {HttpAnswer::never(), "Spotify Rip Error", "Could not extract tracks.\n\nError: Timed out waiting for the server"},
+        {HttpAnswer::never(), "Spotify Rip Error",
+         "Could not extract tracks.\n\nError: Timed out waiting for the server"},
         // The token goes only to the Web API, and a page that leads back
         // to itself is not read for ever.
-        {FakeSpotify::json(R"({"items": [], "next": "http://elsewhere.example/v1/playlists/x/items"})"), "Spotify Rip Error",
-         "Could not extract tracks.\n\nError: The next page is not on Spotify's Web API."},
+        {FakeSpotify::json(R"({"items": [], "next": "http://elsewhere.example/v1/playlists/x/items"})"),
+         "Spotify Rip Error", "Could not extract tracks.\n\nError: The next page is not on Spotify's Web API."},
         {FakeSpotify::json(R"({"items": [], "next": ")" + QByteArray::fromStdString(spotify.base()) +
                            playlist_path("?limit=50").toUtf8() + "\"}"),
-         "Spotify Rip Error", "Could not extract tracks.\n\nError: The playlist's pages lead back to a page already read."},
+         "Spotify Rip Error",
+         "Could not extract tracks.\n\nError: The playlist's pages lead back to a page already read."},
     };
     for (const Case& c : cases) {
         spotify.inject = [&c](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
@@ -686,7 +693,8 @@ TEST_F(SpotifyCommands, AnEmptyNameCreatesNothing) {
 TEST_F(SpotifyCommands, TwoHundredFiftyFoundTracksGoInBatchesOf100InTracklistOrder) {
     store_credentials(spotify.valid_refresh);
     for (int i = 1; i <= 250; ++i)
-        app->working_tracklist.push_back(linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
+        app->working_tracklist.push_back(
+            linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
     app->working_tracklist.push_back(TracklistEntry::unmatched("Nobody - Nothing"));
     app->working_tracklist.push_back(TracklistEntry::blocked("Macarena"));
     spotify.search = [](const QByteArray& q) -> std::optional<QByteArray> {
@@ -706,7 +714,8 @@ TEST_F(SpotifyCommands, TwoHundredFiftyFoundTracksGoInBatchesOf100InTracklistOrd
     ASSERT_EQ(added.size(), 3u);
     const auto batch = [](int from, int to) {
         QByteArray body = "{\"uris\": [";
-        for (int i = from; i <= to; ++i) body += (i > from ? ", " : "") + QByteArray("\"spotify:track:") + QByteArray::number(i) + "\"";
+        for (int i = from; i <= to; ++i)
+            body += (i > from ? ", " : "") + QByteArray("\"spotify:track:") + QByteArray::number(i) + "\"";
         return body + "]}";
     };
     EXPECT_EQ(added[0].body, batch(1, 100));
@@ -727,17 +736,16 @@ TEST_F(SpotifyCommands, SearchTextsKeepTheSlashAndEscapeTheRest) {
     app->working_tracklist.push_back(linked("AC/DC", "Back In Black & Co?#+", "/m/b.mp3"));
     app->working_tracklist.push_back(linked("Manual", "Beyoncé - Halo.mp3", "/dl/Beyoncé - Halo.mp3"));
     app->working_tracklist.push_back(linked("A", "B", "/m/c.mp3"));
-    spotify.search = [](const QByteArray&) -> std::optional<QByteArray> {
-        return QByteArray("spotify:track:same");
-    };
+    spotify.search = [](const QByteArray&) -> std::optional<QByteArray> { return QByteArray("spotify:track:same"); };
     dialogs->string_answers = {QStringLiteral("Gig")};
     app->export_direct_spotify();
     QList<QByteArray> queries;
     for (const HttpRequestSeen& r : spotify.requests_to("/v1/search")) queries << r.path;
-    EXPECT_EQ(queries, (QList<QByteArray>{"/v1/search?q=Queen%20&type=track&limit=1",
-                                          "/v1/search?q=AC/DC%20Back%20In%20Black%20%26%20Co%3F%23%2B&type=track&limit=1",
-                                          "/v1/search?q=Manual%20Beyonc%C3%A9%20-%20Halo.mp3&type=track&limit=1",
-                                          "/v1/search?q=A%20B&type=track&limit=1"}));
+    EXPECT_EQ(queries,
+              (QList<QByteArray>{"/v1/search?q=Queen%20&type=track&limit=1",
+                                 "/v1/search?q=AC/DC%20Back%20In%20Black%20%26%20Co%3F%23%2B&type=track&limit=1",
+                                 "/v1/search?q=Manual%20Beyonc%C3%A9%20-%20Halo.mp3&type=track&limit=1",
+                                 "/v1/search?q=A%20B&type=track&limit=1"}));
     // The same track found twice goes in twice.
     EXPECT_EQ(spotify.requests_to("/v1/playlists/").at(0).body,
               R"({"uris": ["spotify:track:same", "spotify:track:same", "spotify:track:same", "spotify:track:same"]})");
@@ -768,9 +776,9 @@ TEST_F(SpotifyCommands, AFailureAfterThePlaylistWasMadeSaysWhatFailed) {
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1].kind, DialogKind::error);
     EXPECT_EQ(dialogs->shown[1].title, "Spotify Error");
-    EXPECT_EQ(dialogs->shown[1].message,
-              kExportFailed + "500 Server Error: Internal Server Error for url: " + QString::fromStdString(spotify.base()) +
-                  "/v1/search?q=B%20Two&type=track&limit=1");
+    EXPECT_EQ(dialogs->shown[1].message, kExportFailed + "500 Server Error: Internal Server Error for url: " +
+                                             QString::fromStdString(spotify.base()) +
+                                             "/v1/search?q=B%20Two&type=track&limit=1");
     EXPECT_EQ(spotify.requests_to("/v1/me/playlists").size(), 1u);
     EXPECT_EQ(spotify.requests_to("/v1/search").size(), 2u);
     EXPECT_TRUE(spotify.requests_to("/v1/playlists/").empty());
@@ -779,20 +787,22 @@ TEST_F(SpotifyCommands, AFailureAfterThePlaylistWasMadeSaysWhatFailed) {
 
     // A profile the service refuses ends the export before the name.
     spotify.inject = [](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
-        if (r.path == "/v1/me") return FakeSpotify::api_error(403, "Forbidden", "User not registered in the Developer Dashboard");
+        if (r.path == "/v1/me")
+            return FakeSpotify::api_error(403, "Forbidden", "User not registered in the Developer Dashboard");
         return std::nullopt;
     };
     dialogs->shown.clear();
     app->export_direct_spotify();
     ASSERT_EQ(dialogs->shown.size(), 1u);
-    EXPECT_EQ(dialogs->shown[0].message,
-              kExportFailed + "403 Client Error: Forbidden for url: " + QString::fromStdString(spotify.base()) + "/v1/me");
+    EXPECT_EQ(dialogs->shown[0].message, kExportFailed + "403 Client Error: Forbidden for url: " +
+                                             QString::fromStdString(spotify.base()) + "/v1/me");
 }
 
 TEST_F(SpotifyCommands, ARateLimitOnThe120thSearchIsWaitedOutAndALongOneFails) {
     store_credentials(spotify.valid_refresh);
     for (int i = 1; i <= 150; ++i)
-        app->working_tracklist.push_back(linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
+        app->working_tracklist.push_back(
+            linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
     spotify.search = [](const QByteArray& q) -> std::optional<QByteArray> {
         return "spotify:track:" + q.mid(q.lastIndexOf(' ') + 1);
     };
@@ -822,9 +832,9 @@ TEST_F(SpotifyCommands, ARateLimitOnThe120thSearchIsWaitedOutAndALongOneFails) {
     EXPECT_EQ(slowed.load(), 1);
     ASSERT_EQ(dialogs->shown.size(), 2u);
     EXPECT_EQ(dialogs->shown[1].title, "Spotify Error");
-    EXPECT_EQ(dialogs->shown[1].message, kExportFailed + "429 Client Error: Too Many Requests for url: " +
-                                             QString::fromStdString(spotify.base()) +
-                                             "/v1/search?q=Artist%20120%20Song%20120&type=track&limit=1");
+    EXPECT_EQ(dialogs->shown[1].message,
+              kExportFailed + "429 Client Error: Too Many Requests for url: " + QString::fromStdString(spotify.base()) +
+                  "/v1/search?q=Artist%20120%20Song%20120&type=track&limit=1");
 }
 
 TEST_F(SpotifyCommands, ASecondRateLimitIsAFailure) {
@@ -839,9 +849,9 @@ TEST_F(SpotifyCommands, ASecondRateLimitIsAFailure) {
     dialogs->string_answers = {QStringLiteral("Gig")};
     app->export_direct_spotify();
     EXPECT_EQ(spotify.requests_to("/v1/search").size(), 2u);
-    EXPECT_TRUE(dialogs->shown.back().message.endsWith("429 Client Error: Too Many Requests for url: " +
-                                                       QString::fromStdString(spotify.base()) +
-                                                       "/v1/search?q=A%20B&type=track&limit=1"));
+    EXPECT_TRUE(dialogs->shown.back().message.endsWith(
+        "429 Client Error: Too Many Requests for url: " + QString::fromStdString(spotify.base()) +
+        "/v1/search?q=A%20B&type=track&limit=1"));
 }
 
 TEST_F(SpotifyCommands, AServiceThatHangsEndsAsAConnectionFailure) {
@@ -859,7 +869,8 @@ TEST_F(SpotifyCommands, AServiceThatHangsEndsAsAConnectionFailure) {
 TEST_F(SpotifyCommands, ALongExportTakesNoOtherCommandAndClosingTheWindowStopsIt) {
     store_credentials(spotify.valid_refresh);
     for (int i = 1; i <= 200; ++i)
-        app->working_tracklist.push_back(linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
+        app->working_tracklist.push_back(
+            linked("Artist " + std::to_string(i), "Song " + std::to_string(i), "/m/x.mp3"));
     spotify.search = [](const QByteArray&) -> std::optional<QByteArray> { return QByteArray("spotify:track:1"); };
     spotify.inject = [](const HttpRequestSeen& r) -> std::optional<HttpAnswer> {
         if (r.path.startsWith("/v1/search")) QThread::msleep(10);

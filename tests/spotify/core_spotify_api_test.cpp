@@ -115,8 +115,9 @@ TEST(SpotifyPlaylistPage, BothShapesGiveArtistDashTitleLinesAndSkipGoneTracks) {
     ], "next": "https://api.spotify.com/v1/playlists/p/items?offset=50&limit=50"})json";
     const SpotifyPage page = read_spotify_page(body);
     EXPECT_EQ(page.error, "");
-    EXPECT_EQ(page.lines, (std::vector<std::string>{"Maribou State - All I Need", "Zion & Lennox - Otra Vez (feat. J Balvin)",
-                                                    "From item - Both", "T - Only old", " - Intro", " - Podcast Episode"}));
+    EXPECT_EQ(page.lines,
+              (std::vector<std::string>{"Maribou State - All I Need", "Zion & Lennox - Otra Vez (feat. J Balvin)",
+                                        "From item - Both", "T - Only old", " - Intro", " - Podcast Episode"}));
     EXPECT_EQ(page.next, "https://api.spotify.com/v1/playlists/p/items?offset=50&limit=50");
 
     EXPECT_EQ(read_spotify_page(R"({"items": [], "next": null})").next, "");
@@ -140,7 +141,8 @@ TEST(SpotifyPlaylistPage, AnUnexpectedShapeIsAFailureThatKeepsNothingOfThePage) 
         {"", "The answer is empty, not JSON."},
         {"<html>Bad gateway</html>", "The answer is not valid JSON (error at byte 1 of 24)."},
         {std::string(300, '[') + std::string(300, ']'), "The answer nests far deeper than any Spotify answer does."},
-        {"{\"items\": [{\"track\": {\"name\": \"Caf\xE9\"}}]}", "The answer is not valid JSON (error at byte 36 of 40)."},
+        {"{\"items\": [{\"track\": {\"name\": \"Caf\xE9\"}}]}",
+         "The answer is not valid JSON (error at byte 36 of 40)."},
     };
     for (const Case& c : cases) {
         const SpotifyPage page = read_spotify_page(c.body);
@@ -168,8 +170,9 @@ TEST(SpotifySearch, TheQueryIsArtistSpaceTitleWithTheSlashKept) {
               "/v1/search?q=Manual%20Tom%20%26%20Jerry%3F%23%2B.mp3&type=track&limit=1");
 
     std::string error;
-    EXPECT_EQ(first_track_uri(R"({"tracks": {"items": [{"uri": "spotify:track:1"}, {"uri": "spotify:track:2"}]}})", error),
-              "spotify:track:1");
+    EXPECT_EQ(
+        first_track_uri(R"({"tracks": {"items": [{"uri": "spotify:track:1"}, {"uri": "spotify:track:2"}]}})", error),
+        "spotify:track:1");
     EXPECT_EQ(error, "");
     EXPECT_EQ(first_track_uri(R"({"tracks": {"href": "x", "items": []}})", error), std::nullopt);
     EXPECT_EQ(error, "");
@@ -195,8 +198,15 @@ TEST(SpotifyBodies, BodiesAreWrittenInTheProgramsJsonForm) {
 
 TEST(SpotifyRateLimit, RetryAfterIsReadInItsSecondsForm) {
     const std::pair<std::string, std::optional<long long>> cases[] = {
-        {"1", 1}, {" 30 ", 30}, {"0", 0}, {"3600", 3600}, {"", std::nullopt}, {"-1", std::nullopt},
-        {"1.5", std::nullopt}, {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt}, {"9999999999999", std::nullopt},
+        {"1", 1},
+        {" 30 ", 30},
+        {"0", 0},
+        {"3600", 3600},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"1.5", std::nullopt},
+        {"Wed, 21 Oct 2026 07:28:00 GMT", std::nullopt},
+        {"9999999999999", std::nullopt},
     };
     for (const auto& [header, seconds] : cases) EXPECT_EQ(retry_after_seconds(header), seconds) << header;
 }

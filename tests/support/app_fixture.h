@@ -6,12 +6,12 @@
 #include "support/scripted_dialogs.h"
 #include "ui/theme.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <memory>
 

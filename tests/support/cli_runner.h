@@ -1,10 +1,10 @@
 #pragma once
 // Runs the built djvantorel-cli as a user would.
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
 
 #include <string>
 

@@ -26,7 +26,7 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    struct rlimit old_{};
+    struct rlimit old_ {};
     sighandler_t old_handler_ = nullptr;
 };
 

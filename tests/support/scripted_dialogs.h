@@ -18,14 +18,22 @@ enum class DialogKind { info, warning, error, yes_no, ask_string, open_file, sav
 
 inline const char* dialog_kind_name(DialogKind kind) {
     switch (kind) {
-    case DialogKind::info: return "info";
-    case DialogKind::warning: return "warning";
-    case DialogKind::error: return "error";
-    case DialogKind::yes_no: return "yes_no";
-    case DialogKind::ask_string: return "ask_string";
-    case DialogKind::open_file: return "open_file";
-    case DialogKind::save_file: return "save_file";
-    case DialogKind::choose_folder: return "choose_folder";
+        case DialogKind::info:
+            return "info";
+        case DialogKind::warning:
+            return "warning";
+        case DialogKind::error:
+            return "error";
+        case DialogKind::yes_no:
+            return "yes_no";
+        case DialogKind::ask_string:
+            return "ask_string";
+        case DialogKind::open_file:
+            return "open_file";
+        case DialogKind::save_file:
+            return "save_file";
+        case DialogKind::choose_folder:
+            return "choose_folder";
     }
     return "?";
 }
@@ -51,9 +59,7 @@ public:
 
     std::vector<ShownDialog> shown;
 
-    void show_info(const QString& title, const QString& message) override {
-        record(DialogKind::info, title, message);
-    }
+    void show_info(const QString& title, const QString& message) override { record(DialogKind::info, title, message); }
     void show_warning(const QString& title, const QString& message) override {
         record(DialogKind::warning, title, message);
     }
@@ -64,15 +70,14 @@ public:
         record(DialogKind::yes_no, title, message);
         return take(yes_no_answers, false);
     }
-    std::optional<QString> ask_string(const QString& title, const QString& prompt,
-                                      bool masked = false, QWidget* over = nullptr) override {
+    std::optional<QString> ask_string(const QString& title, const QString& prompt, bool masked = false,
+                                      QWidget* over = nullptr) override {
         ShownDialog& dialog = record(DialogKind::ask_string, title, prompt);
         dialog.masked = masked;
         dialog.over = over;
         return take(string_answers, std::optional<QString>());
     }
-    QString open_file(const QString& title, const QString& filter,
-                      const QString& initial_dir = QString()) override {
+    QString open_file(const QString& title, const QString& filter, const QString& initial_dir = QString()) override {
         ShownDialog& dialog = record(DialogKind::open_file, title, QString());
         dialog.filter = filter;
         dialog.initial_dir = initial_dir;
@@ -103,8 +108,7 @@ public:
     }
     // True when every scripted answer was used.
     bool all_answers_used() const {
-        return yes_no_answers.empty() && string_answers.empty() && file_picks.empty()
-            && folder_picks.empty();
+        return yes_no_answers.empty() && string_answers.empty() && file_picks.empty() && folder_picks.empty();
     }
 
 private:

@@ -25,8 +25,7 @@ void put_le(QByteArray& out, std::uint64_t v, int bytes) {
 
 bool write_bytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-           file.flush();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 TagLib::String utf8(const std::string& text) { return TagLib::String(text, TagLib::String::UTF8); }
@@ -59,12 +58,12 @@ QByteArray silent_wav() {
     put_le(out, 4 + (8 + 16) + (8 + 2 * kPcmSamples), 4);
     out.append("WAVEfmt ");
     put_le(out, 16, 4);
-    put_le(out, 1, 2);     // PCM
-    put_le(out, 1, 2);     // mono
-    put_le(out, 8000, 4);  // samples a second
-    put_le(out, 16000, 4); // bytes a second
-    put_le(out, 2, 2);     // bytes a sample frame
-    put_le(out, 16, 2);    // bits a sample
+    put_le(out, 1, 2);      // PCM
+    put_le(out, 1, 2);      // mono
+    put_le(out, 8000, 4);   // samples a second
+    put_le(out, 16000, 4);  // bytes a second
+    put_le(out, 2, 2);      // bytes a sample frame
+    put_le(out, 16, 2);     // bits a sample
     out.append("data");
     put_le(out, 2 * kPcmSamples, 4);
     out.append(QByteArray(2 * kPcmSamples, '\0'));
@@ -103,8 +102,7 @@ std::uint16_t crc16(const QByteArray& bytes) {
     std::uint16_t crc = 0;
     for (char c : bytes) {
         crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(c) << 8);
-        for (int i = 0; i < 8; ++i)
-            crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+        for (int i = 0; i < 8; ++i) crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
     }
     return crc;
 }
@@ -158,7 +156,7 @@ bool write_tagged_wav(const QString& path, const std::string& artist, const std:
     if (!file.isValid()) return false;
     if (which != WavTags::info) set_texts(file.ID3v2Tag(), artist, title);
     if (which != WavTags::id3v2) set_texts(file.InfoTag(), artist, title);
-    const auto tags = which == WavTags::id3v2 ? TagLib::RIFF::WAV::File::ID3v2
+    const auto tags = which == WavTags::id3v2  ? TagLib::RIFF::WAV::File::ID3v2
                       : which == WavTags::info ? TagLib::RIFF::WAV::File::Info
                                                : TagLib::RIFF::WAV::File::AllTags;
     return file.save(tags);

@@ -159,20 +159,26 @@ TEST(CliHelp, MistakesPointAtTheHelp) {
         {{"--colour"}, "unknown option: --colour", "djvantorel-cli"},
         {{"help", "frobnicate"}, "no help for frobnicate", "djvantorel-cli"},
         {{"--version", "2"}, "--version takes no argument", "djvantorel-cli"},
-        {{"match", "--requests", "r.txt", "--dnp", "a", "--dnp", "b"}, "--dnp given more than once", "djvantorel-cli match"},
+        {{"match", "--requests", "r.txt", "--dnp", "a", "--dnp", "b"},
+         "--dnp given more than once",
+         "djvantorel-cli match"},
         {{"copy", "--gig", "g.json", "G"}, "unexpected argument for copy: G", "djvantorel-cli copy"},
-        {{"match", "--requests", "-", "--dnp", "-"}, "--dnp and --requests cannot both read standard input",
+        {{"match", "--requests", "-", "--dnp", "-"},
+         "--dnp and --requests cannot both read standard input",
          "djvantorel-cli match"},
     };
     for (const SubcommandOptions& sub : kSubcommands) {
         const std::string help = std::string("djvantorel-cli ") + sub.name;
-        mistakes.push_back({{sub.name, "--colour"}, std::string("unknown option for ") + sub.name + ": --colour", help});
-        mistakes.push_back({{sub.name, "--colour=red"}, std::string("unknown option for ") + sub.name + ": --colour", help});
+        mistakes.push_back(
+            {{sub.name, "--colour"}, std::string("unknown option for ") + sub.name + ": --colour", help});
+        mistakes.push_back(
+            {{sub.name, "--colour=red"}, std::string("unknown option for ") + sub.name + ": --colour", help});
         // Every option the help shows is one the parser takes: alone, it
         // asks for its value rather than being unknown.
         for (const std::string& option : sub.options) {
             if (sub.switches.count(option))
-                mistakes.push_back({{sub.name, QString::fromStdString(option + "=yes")}, option + " takes no value", help});
+                mistakes.push_back(
+                    {{sub.name, QString::fromStdString(option + "=yes")}, option + " takes no value", help});
             else
                 mistakes.push_back({{sub.name, QString::fromStdString(option)}, option + " needs a value", help});
         }

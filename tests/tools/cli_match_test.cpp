@@ -5,14 +5,14 @@
 #include "support/file_size_limit.h"
 #include "support/tagged_files.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace djv::test {
 namespace {
@@ -38,12 +38,13 @@ protected:
     void make_lexicon(const QString& name) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path(name).toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TABLE tracks (artist TEXT, title TEXT, filePath TEXT, bpm REAL, initialKey TEXT);"
-                               "INSERT INTO tracks VALUES ('Daft Punk', 'One More Time', '/music/omt.mp3', 122.0, '6A');"
-                               "INSERT INTO tracks VALUES ('Robyn', 'Dancing On My Own', '/music/robyn.mp3', 117, '5B');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db,
+                         "CREATE TABLE tracks (artist TEXT, title TEXT, filePath TEXT, bpm REAL, initialKey TEXT);"
+                         "INSERT INTO tracks VALUES ('Daft Punk', 'One More Time', '/music/omt.mp3', 122.0, '6A');"
+                         "INSERT INTO tracks VALUES ('Robyn', 'Dancing On My Own', '/music/robyn.mp3', 117, '5B');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
 };
@@ -68,17 +69,19 @@ TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
         "/Users/dj/Robyn - Dancing On My Own.mp3\n"
         "01. Daft Punk - One More Time\n";
 
-    const CliRun r = run_cli({"match", "--folder", path("Music"), "--lexicon", path("lexicon.db"), "--vdj",
-                              path("vdj.xml"), "--dnp", path("dnp.txt"), "--requests", "-", "--gig",
-                              path("gig.json"), "--m3u", path("out.m3u")},
-                             requests);
+    const CliRun r =
+        run_cli({"match", "--folder", path("Music"), "--lexicon", path("lexicon.db"), "--vdj", path("vdj.xml"), "--dnp",
+                 path("dnp.txt"), "--requests", "-", "--gig", path("gig.json"), "--m3u", path("out.m3u")},
+                requests);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
               "1\t✔ 100% MATCH\tMr Probz - Waves\t/music/wave.mp3\n"
               "2\t✔ 100% MATCH\tRobyn - Dancing On My Own\t/music/robyn.mp3\n"
-              "3\t✔ 100% MATCH\t01. Daft Punk - One More Time\t" + path("Music/Daft Punk - One More Time.mp3").toStdString() + "\n"
-              "4\t✖ MISSING\tNothing Here\t\n"
-              "5\t🚫 DNP\tMacarena\t\n");
+              "3\t✔ 100% MATCH\t01. Daft Punk - One More Time\t" +
+                  path("Music/Daft Punk - One More Time.mp3").toStdString() +
+                  "\n"
+                  "4\t✖ MISSING\tNothing Here\t\n"
+                  "5\t🚫 DNP\tMacarena\t\n");
     EXPECT_NE(r.err.find("https://www.youtube.com/playlist?list=PL1"), std::string::npos);
 
     const QByteArray gig = read("gig.json");
@@ -91,21 +94,24 @@ TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
     EXPECT_EQ((*entries)[1].text_or_empty("key"), "5B");
     EXPECT_EQ((*entries)[4].type, "dnp");
 
-    EXPECT_EQ(read("out.m3u"), "#EXTM3U\n#EXTINF:0,Mr. Probz - Waves\n/music/wave.mp3\n"
-                               "#EXTINF:0,Robyn - Dancing On My Own\n/music/robyn.mp3\n"
-                               "#EXTINF:0,Daft Punk - One More Time\n" +
-                                   path("Music/Daft Punk - One More Time.mp3").toUtf8() + "\n");
+    EXPECT_EQ(read("out.m3u"),
+              "#EXTM3U\n#EXTINF:0,Mr. Probz - Waves\n/music/wave.mp3\n"
+              "#EXTINF:0,Robyn - Dancing On My Own\n/music/robyn.mp3\n"
+              "#EXTINF:0,Daft Punk - One More Time\n" +
+                  path("Music/Daft Punk - One More Time.mp3").toUtf8() + "\n");
 }
 
 TEST_F(CliMatch, ARelativeFolderGivesTheSameRecordsAsTheDatabaseThatListsThem) {
     // VirtualDJ lists the files by absolute path; the folder, given relative
     // to where the command runs, must name them the same way.
     write("Music/Daft Punk - One More Time.mp3", "");
-    write("vdj.xml", "<Song FilePath=\"" + path("Music/Daft Punk - One More Time.mp3").toUtf8() +
-                         "\"><Tags Author=\"Daft Punk\" Title=\"One More Time\"/><Scan Bpm=\"0.5\" Key=\"6A\"/></Song>\n");
+    write("vdj.xml",
+          "<Song FilePath=\"" + path("Music/Daft Punk - One More Time.mp3").toUtf8() +
+              "\"><Tags Author=\"Daft Punk\" Title=\"One More Time\"/><Scan Bpm=\"0.5\" Key=\"6A\"/></Song>\n");
     for (const char* folder : {"Music", "./Music/", "Music/../Music"}) {
-        const CliRun r = run_cli({"match", "--folder", folder, "--vdj", "vdj.xml", "--requests", "-", "--gig", "gig.json"},
-                                 "Daft Punk - One More Time\n", dir.path());
+        const CliRun r =
+            run_cli({"match", "--folder", folder, "--vdj", "vdj.xml", "--requests", "-", "--gig", "gig.json"},
+                    "Daft Punk - One More Time\n", dir.path());
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "1\t✔ 100% MATCH\tDaft Punk - One More Time\t" +
                              path("Music/Daft Punk - One More Time.mp3").toStdString() + "\n")
@@ -125,9 +131,12 @@ TEST_F(CliMatch, RowsAndPlaylistCannotBeSplitByWhatTheyHold) {
                              "Back\\slash - Song\nDaft Punk - One More Time\nTab\tIn Request\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const std::string music = path("Music").toStdString();
-    EXPECT_EQ(r.out, "1\t✔ 100% MATCH\tBack\\\\slash - Song\t" + music + "/Back\\\\slash - Song.mp3\n"
-                     "2\t✔ 100% MATCH\tDaft Punk - One More Time\t" + music + "/new\\nline/Daft Punk - One More Time.mp3\n"
-                     "3\t✖ MISSING\tTab\\tIn Request\t\n");
+    EXPECT_EQ(r.out, "1\t✔ 100% MATCH\tBack\\\\slash - Song\t" + music +
+                         "/Back\\\\slash - Song.mp3\n"
+                         "2\t✔ 100% MATCH\tDaft Punk - One More Time\t" +
+                         music +
+                         "/new\\nline/Daft Punk - One More Time.mp3\n"
+                         "3\t✖ MISSING\tTab\\tIn Request\t\n");
     EXPECT_NE(r.err.find("left out of the playlist, a line break in its path: " + music +
                          "/new\\nline/Daft Punk - One More Time.mp3"),
               std::string::npos)
@@ -197,8 +206,8 @@ TEST_F(CliMatch, AFileSizeLimitIsAWriteErrorNotASilentDeath) {
     for (int i = 0; i < 20; ++i) requests += "Some Request Number " + QByteArray::number(i) + "\n";
     write("req.txt", requests);
     QProcess p;
-    p.start("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", QString::fromUtf8(DJV_CLI_PATH), "match",
-                        "--requests", path("req.txt"), "--gig", path("gig.json")});
+    p.start("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" \"$@\"", QString::fromUtf8(DJV_CLI_PATH), "match", "--requests",
+                        path("req.txt"), "--gig", path("gig.json")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 2);
@@ -228,21 +237,23 @@ TEST_F(CliMatch, CarefulGivesConfidenceAndReasons) {
         "3. American Woman - The Guess Who\n"
         "4. First Love\n"
         "5. Macarena - Los del Río\n";
-    const QStringList args = {"match", "--folder", path("Music"), "--dnp", path("dnp.txt"), "--requests", "-",
-                              "--gig", path("gig.json")};
+    const QStringList args = {"match",      "--folder", path("Music"), "--dnp",         path("dnp.txt"),
+                              "--requests", "-",        "--gig",       path("gig.json")};
     const CliRun careful = run_cli(QStringList(args) << "--careful", requests);
     ASSERT_EQ(careful.exit_code, 0) << careful.err;
     const std::string music = path("Music").toStdString() + "/";
-    EXPECT_EQ(careful.out,
-              "1\t✔ SURE\t1. Crazy in Love - Beyonce\t" + music + "Crates/Beyoncé - Crazy in Love.mp3\t"
-              "title and artist match · original version\n"
-              "2\t✔ SURE\t2. Blinding Lights\t" + music + "Crates/The Weeknd - Blinding Lights.mp3\t"
-              "title matches · only The Weeknd has it · original version\n"
-              "3\t💬 NOT A SONG\tHi Alex!\t\tnot a song request\n"
-              "4\t✖ MISSING\t3. American Woman - The Guess Who\t\t"
-              "title matches · artist differs (Lenny Kravitz) · original version\n"
-              "5\t✖ MISSING\t4. First Love\t\tno file with this title\n"
-              "6\t🚫 DNP\t5. Macarena - Los del Río\t\t\n");
+    EXPECT_EQ(careful.out, "1\t✔ SURE\t1. Crazy in Love - Beyonce\t" + music +
+                               "Crates/Beyoncé - Crazy in Love.mp3\t"
+                               "title and artist match · original version\n"
+                               "2\t✔ SURE\t2. Blinding Lights\t" +
+                               music +
+                               "Crates/The Weeknd - Blinding Lights.mp3\t"
+                               "title matches · only The Weeknd has it · original version\n"
+                               "3\t💬 NOT A SONG\tHi Alex!\t\tnot a song request\n"
+                               "4\t✖ MISSING\t3. American Woman - The Guess Who\t\t"
+                               "title matches · artist differs (Lenny Kravitz) · original version\n"
+                               "5\t✖ MISSING\t4. First Love\t\tno file with this title\n"
+                               "6\t🚫 DNP\t5. Macarena - Los del Río\t\t\n");
     const QByteArray gig = read("gig.json");
     const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
     ASSERT_TRUE(entries);

@@ -40,7 +40,8 @@ protected:
 };
 
 TEST_F(CliTest, KeysFromArguments) {
-    const CliRun r = run_cli({"keys", "01. Daft Punk - One More Time (Extended) 128bpm 8A", QString::fromUtf8("Caf\u00e9")});
+    const CliRun r =
+        run_cli({"keys", "01. Daft Punk - One More Time (Extended) 128bpm 8A", QString::fromUtf8("Caf\u00e9")});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out,
               "{\"text\": \"01. Daft Punk - One More Time (Extended) 128bpm 8A\", \"key\": \"01dapunkonemoretime\", "
@@ -65,8 +66,9 @@ TEST_F(CliTest, ItsOwnLinesReadBackByteForByte) {
     std::ofstream(library_, std::ios::binary | std::ios::trunc) << "/music/Caf\xE9 del Mar.mp3\n";
     const CliRun r = run_cli({"rank", "--library", library()}, "\"Caf\\udce9 del Mar\"\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "{\"request\": \"Caf\\udce9 del Mar\", \"candidates\": "
-                     "[{\"path\": \"/music/Caf\\udce9 del Mar.mp3\", \"score\": 100}]}\n");
+    EXPECT_EQ(r.out,
+              "{\"request\": \"Caf\\udce9 del Mar\", \"candidates\": "
+              "[{\"path\": \"/music/Caf\\udce9 del Mar.mp3\", \"score\": 100}]}\n");
     // A lone surrogate that stands for no byte is still no JSON string.
     EXPECT_EQ(run_cli({"keys"}, "\"\\udc41\"\n").exit_code, 2);
 }
@@ -83,8 +85,8 @@ TEST_F(CliTest, RankFromArgumentsAndStdin) {
     const CliRun a = run_cli({"rank", "--library", library(), "01. Daft Punk - One More Time", "Go West", "Intro"});
     EXPECT_EQ(a.exit_code, 0) << a.err;
     EXPECT_EQ(a.out, expected);
-    const CliRun b = run_cli({"rank", "--library=" + library()},
-                          "\"01. Daft Punk - One More Time\"\n\"Go West\"\n\"Intro\"\n");
+    const CliRun b =
+        run_cli({"rank", "--library=" + library()}, "\"01. Daft Punk - One More Time\"\n\"Go West\"\n\"Intro\"\n");
     EXPECT_EQ(b.exit_code, 0) << b.err;
     EXPECT_EQ(b.out, expected);
 }

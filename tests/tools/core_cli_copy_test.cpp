@@ -4,10 +4,10 @@
 #include "base/records.h"
 #include "support/cli_runner.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -30,9 +30,7 @@ protected:
         f.write(text);
     }
 
-    void write_gig(const ordered_json& entries) {
-        write("gig.json", QByteArray::fromStdString(write_json(entries)));
-    }
+    void write_gig(const ordered_json& entries) { write("gig.json", QByteArray::fromStdString(write_json(entries))); }
 
     ordered_json track(const std::string& artist, const std::string& title, const std::string& file) {
         return ordered_json{{"id", nullptr}, {"type", "track"}, {"path", file}, {"artist", artist}, {"title", title}};
@@ -45,8 +43,8 @@ TEST_F(CliCopy, CopiesEveryFileNumberedAndSaysWhatItDid) {
     write_gig(ordered_json::array({track("Daft Punk", "Da Funk", path("music/a.mp3")),
                                    ordered_json{{"type", "track"}, {"path", nullptr}, {"original", "Missing"}},
                                    track("Robyn", "Honey?", path("music/b.flac"))}));
-    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Smith Wedding 6/14", "--to",
-                                dir.filePath("Stick")});
+    const CliRun run = run_cli(
+        {"copy", "--gig", dir.filePath("gig.json"), "--name", "Smith Wedding 6/14", "--to", dir.filePath("Stick")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     const std::string folder = path("Stick/Smith Wedding 614");
     EXPECT_EQ(run.out, path("music/a.mp3") + " -> " + folder + "/01 - Daft Punk - Da Funk.mp3\n" +
@@ -62,7 +60,8 @@ TEST_F(CliCopy, CopiesAFileWhoseNameIsNotUtf8) {
     { std::ofstream(latin1, std::ios::binary) << "aaa"; }
     ASSERT_TRUE(std::filesystem::exists(latin1));
     write_gig(ordered_json::array({track("Energy 52", "Cafe del Mar", latin1)}));
-    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
+    const CliRun run =
+        run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.rfind(latin1 + " -> ", 0), 0u) << run.out;
     EXPECT_TRUE(QFile::exists(dir.filePath("Stick/Gig/01 - Energy 52 - Cafe del Mar.mp3"))) << run.out;
@@ -75,16 +74,20 @@ TEST_F(CliCopy, MissingFilesAndFailedCopiesGiveStatusOne) {
                                    track("C", "3", path("music/c.mp3"))}));
     // A folder where the second copy must go makes that copy fail.
     QDir().mkpath(dir.filePath("Stick/Gig/02 - C - 3.mp3/x"));
-    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
+    const CliRun run =
+        run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("missing: " + path("music/gone.mp3")), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("copy failed, nothing more copied: Is a directory"), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("copied 1 of 3 files into " + path("Stick/Gig") + " (1 missing) (stopped by a failed copy)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("copied 1 of 3 files into " + path("Stick/Gig") + " (1 missing) (stopped by a failed copy)\n"),
+        std::string::npos)
         << run.out;
 
     write_gig(ordered_json::array({ordered_json{{"type", "track"}, {"path", nullptr}}}));
-    EXPECT_EQ(run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")}).exit_code, 1);
+    EXPECT_EQ(
+        run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")}).exit_code,
+        1);
 }
 
 TEST_F(CliCopy, APipeInTheGigEndsTheCopyingInsteadOfHangingIt) {
@@ -93,7 +96,8 @@ TEST_F(CliCopy, APipeInTheGigEndsTheCopyingInsteadOfHangingIt) {
     write("music/c.mp3", "ccc");
     write_gig(ordered_json::array({track("A", "1", path("music/a.mp3")), track("B", "2", path("music/b.mp3")),
                                    track("C", "3", path("music/c.mp3"))}));
-    const CliRun run = run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
+    const CliRun run =
+        run_cli({"copy", "--gig", dir.filePath("gig.json"), "--name", "Gig", "--to", dir.filePath("Stick")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("Not a regular file: '" + path("music/b.mp3") + "'"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("copied 1 of 3 files"), std::string::npos) << run.out;

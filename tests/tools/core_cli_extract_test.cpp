@@ -2,13 +2,13 @@
 
 #include "support/cli_runner.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <QThread>
 
 #include <signal.h>
 
@@ -27,7 +27,8 @@ std::string tiny_pdf(const std::vector<std::string>& lines) {
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
@@ -61,7 +62,8 @@ protected:
 };
 
 TEST_F(CliExtract, PrintsTheRequestLinesOfACsvFile) {
-    const CliRun run = run_cli({"extract", "--csv", write("r.csv", "Artist,Song\nQueen,Bohemian Rhapsody\n,\nABBA,SOS\n")});
+    const CliRun run =
+        run_cli({"extract", "--csv", write("r.csv", "Artist,Song\nQueen,Bohemian Rhapsody\n,\nABBA,SOS\n")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "Queen - Bohemian Rhapsody\nABBA - SOS\n");
     const CliRun none = run_cli({"extract", "--csv", write("h.csv", "Artist,Song\n")});
@@ -73,7 +75,8 @@ TEST_F(CliExtract, PrintsTheRequestLinesOfACsvFile) {
 }
 
 TEST_F(CliExtract, PrintsTheLinesOfAPdf) {
-    const CliRun run = run_cli({"extract", "--pdf", write("form.pdf", tiny_pdf({"Hi", "First Dance: At Last", "Shout"}))});
+    const CliRun run =
+        run_cli({"extract", "--pdf", write("form.pdf", tiny_pdf({"Hi", "First Dance: At Last", "Shout"}))});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.out.find("First Dance: At Last"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Hi\n"), std::string::npos) << run.out;
@@ -81,20 +84,24 @@ TEST_F(CliExtract, PrintsTheLinesOfAPdf) {
 }
 
 TEST_F(CliExtract, PagesAndServiceAnswersAsTheWindowReadsThem) {
-    const std::string youtube = "var ytInitialData = {\"a\":[{\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":"
-                                "\"Simon \\u0026 Garfunkel - Cecilia\"}]}}}]};\xFF";
+    const std::string youtube =
+        "var ytInitialData = {\"a\":[{\"playlistVideoRenderer\":{\"title\":{\"runs\":[{\"text\":"
+        "\"Simon \\u0026 Garfunkel - Cecilia\"}]}}}]};\xFF";
     CliRun run = run_cli({"extract", "--youtube", write("yt.html", youtube)});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "Simon & Garfunkel - Cecilia\n");
 
     // The address decides whether the Apple Music way is tried.
-    const std::string apple = "<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
-                              "{\"name\":\"Beyonce\"}}]}</script><meta property=\"og:title\" content=\"Wedding - Playlist\">";
+    const std::string apple =
+        "<script type=\"application/ld+json\">{\"track\":[{\"name\":\"Halo\",\"byArtist\":"
+        "{\"name\":\"Beyonce\"}}]}</script><meta property=\"og:title\" content=\"Wedding - Playlist\">";
     const QString page = write("apple.html", apple);
-    EXPECT_EQ(run_cli({"extract", "--web", page, "--url", "https://music.apple.com/us/playlist/x"}).out, "Beyonce - Halo\n");
+    EXPECT_EQ(run_cli({"extract", "--web", page, "--url", "https://music.apple.com/us/playlist/x"}).out,
+              "Beyonce - Halo\n");
     EXPECT_EQ(run_cli({"extract", "--web", page}).out, "Wedding - Playlist\n");
 
-    run = run_cli({"extract", "--tunemymusic-share", "-"}, R"({"Tracks":[{"Artist":"A","Title":"B"},{"Artist":"A","Title":"B"}]})");
+    run = run_cli({"extract", "--tunemymusic-share", "-"},
+                  R"({"Tracks":[{"Artist":"A","Title":"B"},{"Artist":"A","Title":"B"}]})");
     EXPECT_EQ(run.out, "A - B\n");
     run = run_cli({"extract", "--tunemymusic-page", "-"}, "<li>Robyn - Honey</li>");
     EXPECT_EQ(run.out, "Robyn - Honey\n");
@@ -109,7 +116,8 @@ TEST_F(CliExtract, TheWholeRoadThroughAPipe) {
     const CliRun extracted = run_cli({"extract", "--csv", write("r.csv", "Title,Artist\nHoney,Robyn\nNope,Nobody\n")});
     const CliRun matched = run_cli({"match", "--folder", dir.filePath("music"), "--requests", "-"}, extracted.out);
     EXPECT_EQ(matched.exit_code, 0) << matched.err;
-    EXPECT_NE(matched.out.find("Robyn - Honey\t" + dir.filePath("music/Robyn - Honey.mp3").toStdString()), std::string::npos)
+    EXPECT_NE(matched.out.find("Robyn - Honey\t" + dir.filePath("music/Robyn - Honey.mp3").toStdString()),
+              std::string::npos)
         << matched.out;
     EXPECT_NE(matched.out.find("Nobody - Nope\t\n"), std::string::npos) << matched.out;
 }

@@ -50,7 +50,9 @@ protected:
         QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
     }
     QCheckBox* careful_box() const { return window->findChild<QCheckBox*>("chk_careful"); }
-    void click_careful() { QTest::mouseClick(careful_box(), Qt::LeftButton, {}, QPoint(8, careful_box()->height() / 2)); }
+    void click_careful() {
+        QTest::mouseClick(careful_box(), Qt::LeftButton, {}, QPoint(8, careful_box()->height() / 2));
+    }
 
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
@@ -186,10 +188,14 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
         const char* request;
         const char* status;
     } rows[] = {
-        {"Crazy in Love - Beyonce", "✔ SURE"}, {"Crazy in Love - Beyonce (live)", "⚠️ CHECK"}, {"Blinding Lights", "✔ SURE"},
+        {"Crazy in Love - Beyonce", "✔ SURE"},
+        {"Crazy in Love - Beyonce (live)", "⚠️ CHECK"},
+        {"Blinding Lights", "✔ SURE"},
         // "Crazy Love" had a file and now has none: it keeps its place in
         // the list, before "Hi Alex!", and joins the missing group.
-        {"Halo", "⚠️ MANUAL"},                 {"Crazy Love", "✖ MISSING"},            {"Hi Alex!", "💬 NOT A SONG"},
+        {"Halo", "⚠️ MANUAL"},
+        {"Crazy Love", "✖ MISSING"},
+        {"Hi Alex!", "💬 NOT A SONG"},
         {"Macarena", "🚫 DNP"},
     };
     ASSERT_EQ(app->tree_model->rowCount(), 7);
@@ -253,7 +259,8 @@ TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
         EXPECT_STRNE(check.background, tag_colours(other).background) << other;
     // The status column is wide enough for them.
     for (int r = 0; r < 4; ++r)
-        EXPECT_GE(app->tree->columnWidth(tree_column::status), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status));
+        EXPECT_GE(app->tree->columnWidth(tree_column::status),
+                  static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status));
 }
 
 TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsConfidence) {
@@ -273,7 +280,8 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 SURE · title matches · only The Weeknd has it · original version");
     EXPECT_EQ(alternatives(), (QStringList{"[SURE] The Weeknd - Blinding Lights  [BPM: ]",
                                            "[CHECK] The Weeknd - Blinding Lights (Major Lazer Remix)  [BPM: ]"}));
-    EXPECT_TRUE(app->list_alts->item(1)->toolTip().endsWith(".mp3\ntitle matches · by The Weeknd · remix not asked for"));
+    EXPECT_TRUE(
+        app->list_alts->item(1)->toolTip().endsWith(".mp3\ntitle matches · by The Weeknd · remix not asked for"));
 
     // The remix instead: its confidence and reasons come with it.
     app->list_alts->setCurrentRow(1);
@@ -312,8 +320,7 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     EXPECT_FALSE(app->lbl_match_reasons->isVisibleTo(window.get()));
     for (const QString& line : alternatives()) EXPECT_TRUE(line.startsWith("[")) << line.toStdString();
     for (const QString& line : alternatives()) EXPECT_TRUE(line.contains("%] ")) << line.toStdString();
-    for (int i = 0; i < app->list_alts->count(); ++i)
-        EXPECT_FALSE(app->list_alts->item(i)->toolTip().contains('\n'));
+    for (int i = 0; i < app->list_alts->count(); ++i) EXPECT_FALSE(app->list_alts->item(i)->toolTip().contains('\n'));
 }
 
 TEST_F(CarefulMatching, TheChoiceIsKeptForTheNextWindow) {

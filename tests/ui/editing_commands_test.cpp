@@ -23,8 +23,9 @@ class EditingCommands : public AppFixture {
 protected:
     // Five rows: two matched, one linked by hand, one missing, one blocked.
     void fill() {
-        app->working_tracklist.push_back(TracklistEntry::matched(
-            "01. Daft Punk - Da Funk", {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "", "", "k"}, 100}}));
+        app->working_tracklist.push_back(
+            TracklistEntry::matched("01. Daft Punk - Da Funk",
+                                    {Candidate{LibraryTrack{"Daft Punk", "Da Funk", "/m/a.mp3", "", "", "k"}, 100}}));
         app->working_tracklist.push_back(TracklistEntry::matched(
             "Robyn - Honey", {Candidate{LibraryTrack{"Robyn", "Honey", "/m/b.mp3", "", "", "k"}, 90}}));
         TracklistEntry manual = TracklistEntry::unmatched("Some Song");
@@ -50,7 +51,9 @@ protected:
     void click_row(int row, Qt::MouseButton button = Qt::LeftButton) {
         QTest::mouseClick(app->tree->viewport(), button, {}, row_point(row));
     }
-    QPoint row_point(int row) const { return app->tree->visualRect(app->tree_model->index(row, tree_column::status)).center(); }
+    QPoint row_point(int row) const {
+        return app->tree->visualRect(app->tree_model->index(row, tree_column::status)).center();
+    }
 
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
@@ -100,8 +103,9 @@ TEST_F(EditingCommands, RightClickSelectsAnUnselectedRowButKeepsAMultipleSelecti
 TEST_F(EditingCommands, MenuEntriesInOrder) {
     QStringList texts;
     for (QAction* a : app->context_menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList{"▶️ Preview Audio (Spacebar)", "📂 Manual Link File (Double Click)", "📁 Reveal File in OS",
-                                  "-", "❌ Remove Selected Track(s) (Del)", "-", "🔍 Search Selected Source"}));
+    EXPECT_EQ(texts, (QStringList{"▶️ Preview Audio (Spacebar)", "📂 Manual Link File (Double Click)",
+                                  "📁 Reveal File in OS", "-", "❌ Remove Selected Track(s) (Del)", "-",
+                                  "🔍 Search Selected Source"}));
 }
 
 TEST_F(EditingCommands, ShiftArrowsOnlyGrowTheSelection) {
@@ -228,7 +232,8 @@ TEST_F(EditingCommands, ManualLinkPutsTheRequestOnTheClipboardAndLinksTheChosenF
     std::vector<std::string> keys;
     const auto object = linked.to_json();
     for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "type", "path", "artist", "title", "original", "possible_matches"}));
 
     // Cancelled: the request is on the clipboard, the entry as it was.
     select({0});

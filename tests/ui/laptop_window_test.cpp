@@ -7,11 +7,11 @@
 #include "ui/window_fit.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QCheckBox>
-#include <QFrame>
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -86,8 +86,8 @@ protected:
             const QString name = as_button ? as_button->text() : w->objectName();
             const QRect in_window(w->mapTo(window.get(), QPoint(0, 0)), w->size());
             EXPECT_TRUE(window->rect().contains(in_window))
-                << where.toStdString() << ": " << name.toStdString() << " lies at "
-                << in_window.x() << "," << in_window.y() << " " << in_window.width() << "x" << in_window.height();
+                << where.toStdString() << ": " << name.toStdString() << " lies at " << in_window.x() << ","
+                << in_window.y() << " " << in_window.width() << "x" << in_window.height();
             EXPECT_EQ(w->visibleRegion(), QRegion(w->rect()))
                 << where.toStdString() << ": " << name.toStdString() << " is partly hidden";
         }
@@ -103,7 +103,9 @@ protected:
             EXPECT_LE(x + header->sectionSize(c), view) << where.toStdString() << " column " << c;
         }
         // "⚠️ 66% MATCH" and "✔ 100% MATCH" read whole.
-        EXPECT_GE(header->sectionSize(tree_column::status), static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status)) << where.toStdString();
+        EXPECT_GE(header->sectionSize(tree_column::status),
+                  static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status))
+            << where.toStdString();
         // The path takes what is left; nothing lies beyond the right edge.
         EXPECT_LE(header->length(), view) << where.toStdString();
         EXPECT_GT(header->sectionSize(tree_column::path), 0) << where.toStdString();

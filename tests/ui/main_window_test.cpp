@@ -53,18 +53,30 @@ TEST_F(MainWindow, SourceSelectorOffersTheSourcesInOrderAndCannotBeTyped) {
 
 TEST_F(MainWindow, EveryButtonHasItsLabelAndStyle) {
     const std::pair<const char*, const char*> buttons[] = {
-        {"📁 Open Music Library Folder", "Blue.TButton"}, {"🔄 Scan VDJ / Lexicon", "Dark.TButton"},
-        {"💾 Save Gig Archive", "Blue.TButton"},         {"📂 Load Gig", "Dark.TButton"},
-        {"📖 App Guide", "Teal.TButton"},                {"🌐 Open DJ Intelligence", "Blue.TButton"},
-        {"📥 Import CSV (DJI / Spotify)", "Green.TButton"}, {"📄 Upload Client PDF", "Orange.TButton"},
-        {"Hack List ⚡", "Blue.TButton"},                {"🗑️ Clear Input", "Dark.TButton"},
-        {"Update DNP Enforcer", "Red.TButton"},          {"✔ Apply Selected Match", "Blue.TButton"},
-        {"🔍 Search Online", "Blue.TButton"},            {"⚙️ Edit Online Sources", "Dark.TButton"},
-        {"📂 Manual Link", "Orange.TButton"},            {"▶️ Preview Audio", "Green.TButton"},
-        {"⚡ Auto-Link from Downloads", "Green.TButton"}, {"📋 Copy List (Socials)", "Blue.TButton"},
-        {"🎵 Open TuneMyMusic Helper", "Purple.TButton"}, {"🗑️ Clear Entire Tracklist", "Red.TButton"},
-        {"💾 Export to Virtual DJ (.m3u)", "Purple.TButton"}, {"📁 Export AUDIO to Desktop", "Teal.TButton"},
-        {"🟢 Connect & Export to Spotify", "Green.TButton"}, {"Cancel", "Dark.TButton"},
+        {"📁 Open Music Library Folder", "Blue.TButton"},
+        {"🔄 Scan VDJ / Lexicon", "Dark.TButton"},
+        {"💾 Save Gig Archive", "Blue.TButton"},
+        {"📂 Load Gig", "Dark.TButton"},
+        {"📖 App Guide", "Teal.TButton"},
+        {"🌐 Open DJ Intelligence", "Blue.TButton"},
+        {"📥 Import CSV (DJI / Spotify)", "Green.TButton"},
+        {"📄 Upload Client PDF", "Orange.TButton"},
+        {"Hack List ⚡", "Blue.TButton"},
+        {"🗑️ Clear Input", "Dark.TButton"},
+        {"Update DNP Enforcer", "Red.TButton"},
+        {"✔ Apply Selected Match", "Blue.TButton"},
+        {"🔍 Search Online", "Blue.TButton"},
+        {"⚙️ Edit Online Sources", "Dark.TButton"},
+        {"📂 Manual Link", "Orange.TButton"},
+        {"▶️ Preview Audio", "Green.TButton"},
+        {"⚡ Auto-Link from Downloads", "Green.TButton"},
+        {"📋 Copy List (Socials)", "Blue.TButton"},
+        {"🎵 Open TuneMyMusic Helper", "Purple.TButton"},
+        {"🗑️ Clear Entire Tracklist", "Red.TButton"},
+        {"💾 Export to Virtual DJ (.m3u)", "Purple.TButton"},
+        {"📁 Export AUDIO to Desktop", "Teal.TButton"},
+        {"🟢 Connect & Export to Spotify", "Green.TButton"},
+        {"Cancel", "Dark.TButton"},
     };
     for (const auto& [label, style] : buttons) {
         QPushButton* b = button(QString::fromUtf8(label));
@@ -147,8 +159,7 @@ TEST_F(MainWindow, TableColumnsHeadingsWidthsAndSelection) {
     };
     ASSERT_EQ(app->tree_model->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(app->tree_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
-                  std::get<0>(columns[c]));
+        EXPECT_EQ(app->tree_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), std::get<0>(columns[c]));
         if (c != tree_column::path) {
             EXPECT_EQ(app->tree->columnWidth(c), std::get<1>(columns[c])) << c;
         }
@@ -182,7 +193,8 @@ TEST_F(MainWindow, StandardDialogsAreDarkAndReadableToo) {
     EXPECT_EQ(palette.color(QPalette::Base), QColor("#0a0c10"));
     EXPECT_EQ(palette.color(QPalette::WindowText), QColor("#c9d1d9"));
     EXPECT_EQ(palette.color(QPalette::ButtonText), QColor("#ffffff"));
-    EXPECT_TRUE(application_style_sheet().contains("QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }"));
+    EXPECT_TRUE(application_style_sheet().contains(
+        "QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }"));
 }
 
 TEST_F(MainWindow, ContextMenuEntries) {

@@ -45,9 +45,13 @@ protected:
     QString cell(int row, int column) const {
         return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
     }
-    QString tag(int row) const { return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::UserRole).toString(); }
+    QString tag(int row) const {
+        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::UserRole).toString();
+    }
     QColor background(int row) const {
-        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::BackgroundRole).value<QBrush>().color();
+        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::BackgroundRole)
+            .value<QBrush>()
+            .color();
     }
 
     void select_row(int row) {
@@ -117,8 +121,7 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     // two files at 100 come in library order, which is the order in which
     // the file system listed the folder.
     std::vector<std::string> library_order;
-    for (std::size_t i = 0; i < app->database.size(); ++i)
-        library_order.emplace_back(app->database.view(i).path);
+    for (std::size_t i = 0; i < app->database.size(); ++i) library_order.emplace_back(app->database.view(i).path);
     const auto place = [&](const char* name) {
         const std::string path = QDir(music).filePath(name).toStdString();
         return std::find(library_order.begin(), library_order.end(), path) - library_order.begin();
@@ -200,8 +203,8 @@ TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
 }
 
 TEST_F(TracklistFlow, ScanningAgainSaysTheFilesAreLoaded) {
-    make_music({"A/One - Song.mp3", "A/Two - Song.flac", "A/Three - Song.wav", "Four - Song.m4a",
-                "Five - Song.aiff", "Notes/readme.txt", "Notes/setlist.txt"});
+    make_music({"A/One - Song.mp3", "A/Two - Song.flac", "A/Three - Song.wav", "Four - Song.m4a", "Five - Song.aiff",
+                "Notes/readme.txt", "Notes/setlist.txt"});
     const QString a = QDir(music).filePath("A");
     const QString notes = QDir(music).filePath("Notes");
     struct Step {

@@ -21,8 +21,7 @@ void print_line(const ordered_json& value) {
     std::fputc('\n', stdout);
 }
 
-void for_each_input(const std::vector<std::string>& args,
-                    const std::function<void(const std::string&)>& each) {
+void for_each_input(const std::vector<std::string>& args, const std::function<void(const std::string&)>& each) {
     if (!args.empty()) {
         for (const std::string& a : args) each(a);
         return;
@@ -49,7 +48,8 @@ ordered_json string_array(const std::vector<std::string>& items) {
 int open_input(const std::string& file, const std::string& what) {
     const djv::OpenedFile opened = djv::open_regular_file(file);
     if (opened.fd < 0)
-        throw IoError("cannot read " + what + ": " + file + (opened.folder || opened.wrong_kind ? " " : ": ") + opened.error);
+        throw IoError("cannot read " + what + ": " + file + (opened.folder || opened.wrong_kind ? " " : ": ") +
+                      opened.error);
     return opened.fd;
 }
 
@@ -205,7 +205,8 @@ public:
     static std::optional<std::size_t> place(const QString& s) {
         for (qsizetype i = 0; i + 1 < s.size(); ++i)
             if (is_mark(s[i]))
-                return (std::size_t(s[i].unicode() - kMarkBase) << kMarkBits) | std::size_t(s[i + 1].unicode() - kMarkBase);
+                return (std::size_t(s[i].unicode() - kMarkBase) << kMarkBits) |
+                       std::size_t(s[i + 1].unicode() - kMarkBase);
         return std::nullopt;
     }
 
@@ -216,7 +217,9 @@ private:
     static bool is_mark(QChar c) { return c.unicode() >= kMarkBase && c.unicode() < kMarkBase + (1 << kMarkBits); }
 
     static QString mark(std::size_t i) {
-        const auto digit = [](std::size_t d) { return QChar(static_cast<char16_t>(kMarkBase + (d & ((1 << kMarkBits) - 1)))); };
+        const auto digit = [](std::size_t d) {
+            return QChar(static_cast<char16_t>(kMarkBase + (d & ((1 << kMarkBits) - 1))));
+        };
         return QString(digit(i >> kMarkBits)) + digit(i);
     }
 
@@ -277,8 +280,8 @@ std::optional<Arguments> parse_arguments(const Subcommand& sub, const std::vecto
     for (const QString& unknown : parser.unknownOptionNames()) {
         last_unknown = std::max(last_unknown, ArgumentMarks::place(unknown).value_or(0));
         const std::string name = "--" + ArgumentMarks::bytes(unknown);
-        const bool known = std::any_of(sub.options.begin(), sub.options.end(),
-                                       [&name](const Option& o) { return name == o.name; });
+        const bool known =
+            std::any_of(sub.options.begin(), sub.options.end(), [&name](const Option& o) { return name == o.name; });
         // The only option of the subcommand that is marked is a switch given a value.
         note(ArgumentMarks::place(unknown).value_or(0),
              known ? name + " takes no value" : std::string("unknown option for ") + sub.name + ": " + name);
@@ -291,8 +294,10 @@ std::optional<Arguments> parse_arguments(const Subcommand& sub, const std::vecto
     std::size_t text_place = last_unknown;
     for (const QString& text : parser.positionalArguments()) {
         text_place = ArgumentMarks::place(text).value_or(text_place);
-        if (sub.texts) parsed.texts.push_back(ArgumentMarks::bytes(text));
-        else note(text_place, std::string("unexpected argument for ") + sub.name + ": " + ArgumentMarks::bytes(text));
+        if (sub.texts)
+            parsed.texts.push_back(ArgumentMarks::bytes(text));
+        else
+            note(text_place, std::string("unexpected argument for ") + sub.name + ": " + ArgumentMarks::bytes(text));
     }
 
     // The options in the order given, each value with its option.
@@ -309,8 +314,10 @@ std::optional<Arguments> parse_arguments(const Subcommand& sub, const std::vecto
         const QStringList values = parser.values(name);
         const qsizetype n = taken[name]++;
         // The last argument was an option that wants one.
-        if (n >= values.size()) note(end, option + " needs a value (" + found->value + ")");
-        else parsed.options.emplace_back(option, ArgumentMarks::bytes(values[n]));
+        if (n >= values.size())
+            note(end, option + " needs a value (" + found->value + ")");
+        else
+            parsed.options.emplace_back(option, ArgumentMarks::bytes(values[n]));
     }
 
     for (const Option& o : sub.options) {

@@ -50,7 +50,8 @@ int run_copy(const Arguments& args) {
             std::printf("%s -> %s/%s\n", copy.source.c_str(), folder.c_str(), copy.name.c_str());
             std::fflush(stdout);
         });
-    if (result.error) std::fprintf(stderr, "djvantorel-cli: copy failed, nothing more copied: %s\n", result.error->c_str());
+    if (result.error)
+        std::fprintf(stderr, "djvantorel-cli: copy failed, nothing more copied: %s\n", result.error->c_str());
     std::printf("copied %zu of %zu files into %s", result.copied, plan.with_path, folder.c_str());
     if (!plan.missing.empty()) std::printf(" (%zu missing)", plan.missing.size());
     if (!plan.not_audio.empty()) std::printf(" (%zu not audio)", plan.not_audio.size());
@@ -73,20 +74,24 @@ constexpr Option kCopyOptions[] = {
 
 }  // namespace
 
-const Subcommand kCopyCommand{"copy", "numbered copies of a gig archive's audio files in one folder",
-    "--gig ARCHIVE.json --name NAME [--to FOLDER]",
-    "The window's audio copy export, for scripts that prepare USB sticks:\n"
-    "every file of the archive's entries, in list order, copied into\n"
-    "FOLDER/NAME (made when missing) as \"NN - Artist - Title.ext\". A file\n"
-    "of that name is replaced; the copying stops at the first failure.\n",
-    kCopyOptions, nullptr, nullptr, "\"--gig -\" reads the archive from standard input.\n",
-    "\"SOURCE -> FOLDER/NAME/FILE\" for each copy, then \"copied N of M files\n"
-    "into FOLDER/NAME\". Missing files and failures go to standard error.\n",
-    "0  every file of the archive was copied\n"
-    "1  not all: no entry has a file, files are missing, the gig's folder\n"
-    "   cannot be made, or a copy failed\n"
-    "2  bad usage, a gig archive that cannot be read or is none, or no\n"
-    "   Desktop folder and no --to\n",
-    run_copy};
+const Subcommand kCopyCommand{"copy",
+                              "numbered copies of a gig archive's audio files in one folder",
+                              "--gig ARCHIVE.json --name NAME [--to FOLDER]",
+                              "The window's audio copy export, for scripts that prepare USB sticks:\n"
+                              "every file of the archive's entries, in list order, copied into\n"
+                              "FOLDER/NAME (made when missing) as \"NN - Artist - Title.ext\". A file\n"
+                              "of that name is replaced; the copying stops at the first failure.\n",
+                              kCopyOptions,
+                              nullptr,
+                              nullptr,
+                              "\"--gig -\" reads the archive from standard input.\n",
+                              "\"SOURCE -> FOLDER/NAME/FILE\" for each copy, then \"copied N of M files\n"
+                              "into FOLDER/NAME\". Missing files and failures go to standard error.\n",
+                              "0  every file of the archive was copied\n"
+                              "1  not all: no entry has a file, files are missing, the gig's folder\n"
+                              "   cannot be made, or a copy failed\n"
+                              "2  bad usage, a gig archive that cannot be read or is none, or no\n"
+                              "   Desktop folder and no --to\n",
+                              run_copy};
 
 }  // namespace djv::cli

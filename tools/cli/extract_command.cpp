@@ -40,22 +40,22 @@ std::string pdf_text(const std::string& file) {
     const djv::PdfText read = djv::read_pdf_text(file);
     const std::string& program = read.tool.program;
     switch (read.failure) {
-    case djv::PdfTextFailure::none:
-        return read.text;
-    case djv::PdfTextFailure::tool_missing:
-        throw IoError(program + " is not installed: install " + read.tool.install_hint);
-    case djv::PdfTextFailure::time_limit:
-        throw PdfRefused("cannot read PDF: " + file + ": " + program + " did not finish within " +
-                         std::to_string(djv::kPdfTimeLimitMs / 1000) + " seconds");
-    case djv::PdfTextFailure::output_limit:
-        throw PdfRefused("cannot read PDF: " + file + ": its text is larger than " +
-                         std::to_string(djv::kPdfTextMaxBytes / (1024 * 1024)) + " MB");
-    case djv::PdfTextFailure::not_utf8:
-        throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
-    case djv::PdfTextFailure::not_started:
-    case djv::PdfTextFailure::failed:
-    case djv::PdfTextFailure::stopped:
-        break;
+        case djv::PdfTextFailure::none:
+            return read.text;
+        case djv::PdfTextFailure::tool_missing:
+            throw IoError(program + " is not installed: install " + read.tool.install_hint);
+        case djv::PdfTextFailure::time_limit:
+            throw PdfRefused("cannot read PDF: " + file + ": " + program + " did not finish within " +
+                             std::to_string(djv::kPdfTimeLimitMs / 1000) + " seconds");
+        case djv::PdfTextFailure::output_limit:
+            throw PdfRefused("cannot read PDF: " + file + ": its text is larger than " +
+                             std::to_string(djv::kPdfTextMaxBytes / (1024 * 1024)) + " MB");
+        case djv::PdfTextFailure::not_utf8:
+            throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
+        case djv::PdfTextFailure::not_started:
+        case djv::PdfTextFailure::failed:
+        case djv::PdfTextFailure::stopped:
+            break;
     }
     // One line on standard error: the tool's last word is its most telling.
     const QStringList said = QString::fromStdString(read.tool_error).trimmed().split(QLatin1Char('\n'));
@@ -76,7 +76,8 @@ int run_extract(const Arguments& args) {
     }
     const std::optional<std::string> url = args.value("--url");
     if (kind.empty())
-        throw UsageError("extract needs one of --youtube, --web, --tunemymusic-page, --tunemymusic-share, --csv, --pdf");
+        throw UsageError(
+            "extract needs one of --youtube, --web, --tunemymusic-page, --tunemymusic-share, --csv, --pdf");
     if (url && kind != "--web") throw UsageError("--url goes with --web only");
 
     std::vector<std::string> lines;
@@ -98,9 +99,13 @@ int run_extract(const Arguments& args) {
         } else {
             // Pages are read as the window reads them: bad UTF-8 dropped.
             const std::string page = djv::drop_invalid_utf8(bytes);
-            if (kind == "--youtube") lines = djv::extract_youtube_titles(page);
-            else if (kind == "--tunemymusic-page") lines = djv::tunemymusic_page_lines(page);
-            else lines = djv::extract_web_playlist_lines(page, url.value_or(""), url ? djv::Endpoints{}.apple_music_domain : "");
+            if (kind == "--youtube")
+                lines = djv::extract_youtube_titles(page);
+            else if (kind == "--tunemymusic-page")
+                lines = djv::tunemymusic_page_lines(page);
+            else
+                lines = djv::extract_web_playlist_lines(page, url.value_or(""),
+                                                        url ? djv::Endpoints{}.apple_music_domain : "");
         }
     }
     for (const std::string& line : lines) {
@@ -132,22 +137,26 @@ constexpr Option kExtractOptions[] = {
 
 }  // namespace
 
-const Subcommand kExtractCommand{"extract", "the request lines of a saved page, service answer, CSV or PDF",
-    "--youtube FILE | --web FILE [--url ADDRESS] |\n"
-    "       --tunemymusic-page FILE | --tunemymusic-share FILE | --csv FILE |\n"
-    "       --pdf FILE",
-    "The request lines of one file exactly as the window's readers hand them\n"
-    "to intake: give exactly one of --youtube, --web, --tunemymusic-page,\n"
-    "--tunemymusic-share, --csv and --pdf. Pages are read with bytes that\n"
-    "are not UTF-8 dropped. 'djvantorel-cli extract ... | djvantorel-cli\n"
-    "match --requests - ...' is the whole road.\n",
-    kExtractOptions, nullptr, nullptr, "FILE \"-\" reads the file from standard input (not for --pdf).\n",
-    "The request lines, one per line.\n",
-    "0  at least one request line was printed\n"
-    "1  the file holds no request lines, or (--pdf) pdftotext ran for more\n"
-    "   than 60 seconds or gave more than 16 MB of text\n"
-    "2  bad usage, a file that cannot be read, or (--pdf) pdftotext missing\n"
-    "   or failing\n",
-    run_extract};
+const Subcommand kExtractCommand{"extract",
+                                 "the request lines of a saved page, service answer, CSV or PDF",
+                                 "--youtube FILE | --web FILE [--url ADDRESS] |\n"
+                                 "       --tunemymusic-page FILE | --tunemymusic-share FILE | --csv FILE |\n"
+                                 "       --pdf FILE",
+                                 "The request lines of one file exactly as the window's readers hand them\n"
+                                 "to intake: give exactly one of --youtube, --web, --tunemymusic-page,\n"
+                                 "--tunemymusic-share, --csv and --pdf. Pages are read with bytes that\n"
+                                 "are not UTF-8 dropped. 'djvantorel-cli extract ... | djvantorel-cli\n"
+                                 "match --requests - ...' is the whole road.\n",
+                                 kExtractOptions,
+                                 nullptr,
+                                 nullptr,
+                                 "FILE \"-\" reads the file from standard input (not for --pdf).\n",
+                                 "The request lines, one per line.\n",
+                                 "0  at least one request line was printed\n"
+                                 "1  the file holds no request lines, or (--pdf) pdftotext ran for more\n"
+                                 "   than 60 seconds or gave more than 16 MB of text\n"
+                                 "2  bad usage, a file that cannot be read, or (--pdf) pdftotext missing\n"
+                                 "   or failing\n",
+                                 run_extract};
 
 }  // namespace djv::cli

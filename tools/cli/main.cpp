@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
         if (first == "--help" || first == "-h" || first == "help") {
             if (args.size() == 1) return print_help(overall_help(kSubcommands));
             const Subcommand* sub = find_subcommand(args[1]);
-            if (!sub) throw UsageError("no help for " + args[1] + ": the subcommands are " + subcommand_names(", ", " and "));
+            if (!sub)
+                throw UsageError("no help for " + args[1] + ": the subcommands are " + subcommand_names(", ", " and "));
             if (args.size() > 2) throw UsageError(first + " takes one subcommand name at most");
             return print_help(subcommand_help(*sub));
         }

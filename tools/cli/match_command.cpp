@@ -3,10 +3,10 @@
 #include "cli/cli_common.h"
 
 #include "importers/core/paste_dispatch.h"
-#include "library/lexicon_reader.h"
-#include "library/vdj_reader.h"
 #include "library/folder_scan.h"
+#include "library/lexicon_reader.h"
 #include "library/tags.h"
+#include "library/vdj_reader.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
 #include "outputs/core/gig_archive.h"
@@ -31,12 +31,18 @@ namespace {
 
 const char* paste_action_name(djv::PasteAction action) {
     switch (action) {
-    case djv::PasteAction::youtube: return "YouTube playlist";
-    case djv::PasteAction::spotify: return "Spotify playlist";
-    case djv::PasteAction::tunemymusic: return "TuneMyMusic link";
-    case djv::PasteAction::web_page: return "web playlist";
-    case djv::PasteAction::pdf: return "PDF file";
-    default: return "line";
+        case djv::PasteAction::youtube:
+            return "YouTube playlist";
+        case djv::PasteAction::spotify:
+            return "Spotify playlist";
+        case djv::PasteAction::tunemymusic:
+            return "TuneMyMusic link";
+        case djv::PasteAction::web_page:
+            return "web playlist";
+        case djv::PasteAction::pdf:
+            return "PDF file";
+        default:
+            return "line";
     }
 }
 
@@ -47,11 +53,20 @@ std::string tsv_field(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c);
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -99,8 +114,10 @@ int run_match(const Arguments& args) {
             // The readers themselves stop silently on bad content; a file
             // that cannot be opened at all is a mistake on the command line.
             ::close(open_input(source.path, source.kind + " file"));
-            if (source.kind == "lexicon") djv::parse_lexicon(source.path, sink);
-            else djv::parse_vdj(source.path, sink);
+            if (source.kind == "lexicon")
+                djv::parse_lexicon(source.path, sink);
+            else
+                djv::parse_vdj(source.path, sink);
         }
     }
 
@@ -147,8 +164,9 @@ int run_match(const Arguments& args) {
         const std::string path = entry.is_linked() && djv::entry_group(entry) != djv::RowGroup::blocked
                                      ? entry.path.value_or("")
                                      : std::string();
-        std::printf("%s\t%s\t%s\t%s", tsv_field(row[djv::tree_column::number]).c_str(), tsv_field(row[djv::tree_column::status]).c_str(),
-                    tsv_field(row[djv::tree_column::request]).c_str(), tsv_field(path).c_str());
+        std::printf("%s\t%s\t%s\t%s", tsv_field(row[djv::tree_column::number]).c_str(),
+                    tsv_field(row[djv::tree_column::status]).c_str(), tsv_field(row[djv::tree_column::request]).c_str(),
+                    tsv_field(path).c_str());
         if (careful) std::printf("\t%s", tsv_field(entry.match_reasons.value_or("")).c_str());
         std::printf("\n");
     }
@@ -191,7 +209,9 @@ constexpr Option kMatchOptions[] = {
 
 }  // namespace
 
-const Subcommand kMatchCommand{"match", "the tracklist of request lines matched against the music library",
+const Subcommand kMatchCommand{
+    "match",
+    "the tracklist of request lines matched against the music library",
     "[--folder DIR]... [--lexicon DB]... [--vdj XML]...\n"
     "       [--dnp FILE] --requests FILE [--gig OUT.json] [--m3u OUT.m3u]\n"
     "       [--careful]",
@@ -201,7 +221,9 @@ const Subcommand kMatchCommand{"match", "the tracklist of request lines matched 
     "the window shows it (matches, then missing, then do-not-play), then the\n"
     "outputs. A database that cannot be parsed is read as far as it goes,\n"
     "as the window does.\n",
-    kMatchOptions, nullptr, nullptr,
+    kMatchOptions,
+    nullptr,
+    nullptr,
     "\"--requests -\" or \"--dnp -\" reads that file from standard input\n"
     "(give \"-\" to one of them only).\n",
     "One line per tracklist entry on standard output, with tabs between:\n"

@@ -95,23 +95,27 @@ constexpr Option kRankOptions[] = {
 
 }  // namespace
 
-const Subcommand kRankCommand{"rank", "ranked candidates of each request in a list of file paths", "--library FILE [--careful] [--] [REQUEST...]",
-    "The candidates of each REQUEST in a library of file paths, best first,\n"
-    "as the window ranks them: at most 20, each scoring at least 40 of 100.\n",
-    kRankOptions, "REQUEST", "A request line; none at all reads standard input.\n",
-    "Without REQUEST arguments every line of standard input is one JSON\n"
-    "string (\"...\", as this program writes strings), one answer per line.\n"
-    "\"--library -\" reads the library from standard input instead.\n",
-    "One line of JSON per request:\n"
-    "{\"request\": ..., \"candidates\": [{\"path\": ..., \"score\": ...}, ...]}\n"
-    "With --careful: {\"request\": ..., \"confidence\": ..., \"reasons\": ...,\n"
-    "\"candidates\": [{\"path\": ..., \"score\": ..., \"confidence\": ...,\n"
-    "\"reasons\": ...}, ...]}; the first candidate is the chosen file unless\n"
-    "the confidence is \"none\".\n",
-    "0  every request was answered\n"
-    "2  bad usage, a library file that cannot be read, or a line of standard\n"
-    "   input that is not a JSON string (the lines before it have been\n"
-    "   answered)\n",
-    run_rank};
+const Subcommand kRankCommand{"rank",
+                              "ranked candidates of each request in a list of file paths",
+                              "--library FILE [--careful] [--] [REQUEST...]",
+                              "The candidates of each REQUEST in a library of file paths, best first,\n"
+                              "as the window ranks them: at most 20, each scoring at least 40 of 100.\n",
+                              kRankOptions,
+                              "REQUEST",
+                              "A request line; none at all reads standard input.\n",
+                              "Without REQUEST arguments every line of standard input is one JSON\n"
+                              "string (\"...\", as this program writes strings), one answer per line.\n"
+                              "\"--library -\" reads the library from standard input instead.\n",
+                              "One line of JSON per request:\n"
+                              "{\"request\": ..., \"candidates\": [{\"path\": ..., \"score\": ...}, ...]}\n"
+                              "With --careful: {\"request\": ..., \"confidence\": ..., \"reasons\": ...,\n"
+                              "\"candidates\": [{\"path\": ..., \"score\": ..., \"confidence\": ...,\n"
+                              "\"reasons\": ...}, ...]}; the first candidate is the chosen file unless\n"
+                              "the confidence is \"none\".\n",
+                              "0  every request was answered\n"
+                              "2  bad usage, a library file that cannot be read, or a line of standard\n"
+                              "   input that is not a JSON string (the lines before it have been\n"
+                              "   answered)\n",
+                              run_rank};
 
 }  // namespace djv::cli

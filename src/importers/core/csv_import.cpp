@@ -1,7 +1,7 @@
 #include "importers/core/csv_import.h"
 
-#include "base/utf8.h"
 #include "base/search_key.h"
+#include "base/utf8.h"
 
 #include <QString>
 
@@ -13,7 +13,8 @@ namespace djv {
 namespace {
 
 std::string upper_stripped(const std::string& cell) {
-    return trim_unicode_space(QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).toUpper().toStdString());
+    return trim_unicode_space(
+        QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())).toUpper().toStdString());
 }
 
 // A cell of a pair form: one line, without outer white space.
@@ -65,33 +66,57 @@ void for_each_csv_cell(std::string_view text, OnCell&& on_cell, OnRowEnd&& on_ro
     };
     for (const char c : text) {
         switch (state) {
-        case State::start_record:
-            if (c == '\n') {
-                on_row_end();  // a blank line: a row without cells
+            case State::start_record:
+                if (c == '\n') {
+                    on_row_end();  // a blank line: a row without cells
+                    break;
+                }
+                [[fallthrough]];
+            case State::start_field:
+                if (c == '"')
+                    state = State::in_quoted;
+                else if (c == ',') {
+                    end_field();
+                    state = State::start_field;
+                } else if (c == '\n') {
+                    end_field();
+                    end_record();
+                } else {
+                    field.push_back(c);
+                    state = State::in_field;
+                }
                 break;
-            }
-            [[fallthrough]];
-        case State::start_field:
-            if (c == '"') state = State::in_quoted;
-            else if (c == ',') { end_field(); state = State::start_field; }
-            else if (c == '\n') { end_field(); end_record(); }
-            else { field.push_back(c); state = State::in_field; }
-            break;
-        case State::in_field:
-            if (c == ',') { end_field(); state = State::start_field; }
-            else if (c == '\n') { end_field(); end_record(); }
-            else field.push_back(c);
-            break;
-        case State::in_quoted:
-            if (c == '"') state = State::quote_in_quoted;
-            else field.push_back(c);
-            break;
-        case State::quote_in_quoted:
-            if (c == '"') { field.push_back('"'); state = State::in_quoted; }
-            else if (c == ',') { end_field(); state = State::start_field; }
-            else if (c == '\n') { end_field(); end_record(); }
-            else { field.push_back(c); state = State::in_field; }
-            break;
+            case State::in_field:
+                if (c == ',') {
+                    end_field();
+                    state = State::start_field;
+                } else if (c == '\n') {
+                    end_field();
+                    end_record();
+                } else
+                    field.push_back(c);
+                break;
+            case State::in_quoted:
+                if (c == '"')
+                    state = State::quote_in_quoted;
+                else
+                    field.push_back(c);
+                break;
+            case State::quote_in_quoted:
+                if (c == '"') {
+                    field.push_back('"');
+                    state = State::in_quoted;
+                } else if (c == ',') {
+                    end_field();
+                    state = State::start_field;
+                } else if (c == '\n') {
+                    end_field();
+                    end_record();
+                } else {
+                    field.push_back(c);
+                    state = State::in_field;
+                }
+                break;
         }
     }
     if (state != State::start_record) {
@@ -171,16 +196,16 @@ CsvRequests csv_request_lines(std::string_view bytes) {
     std::size_t row = 0, column = 0;
     HeaderCells header;
     CsvPlan plan;
-    std::size_t next_column = 0;   // column form: index into plan.columns
-    std::string artist, title;     // pair form: the row's two cells
+    std::size_t next_column = 0;  // column form: index into plan.columns
+    std::string artist, title;    // pair form: the row's two cells
     const auto take_cell = [&](const std::string& text) {
         const std::string cell = trim_unicode_space(text);
         if (cell.empty() || is_placeholder_answer(cell)) return;
         std::size_t from = 0;
         for (;;) {
             const std::size_t cut = cell.find('\n', from);
-            const std::string piece =
-                trim_unicode_space(std::string_view(cell).substr(from, cut == std::string::npos ? std::string::npos : cut - from));
+            const std::string piece = trim_unicode_space(
+                std::string_view(cell).substr(from, cut == std::string::npos ? std::string::npos : cut - from));
             if (utf8_length(piece) > 2) result.lines.push_back(piece);
             if (cut == std::string::npos) break;
             from = cut + 1;

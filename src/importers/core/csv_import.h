@@ -31,8 +31,8 @@ enum class CsvForm {
 
 struct CsvPlan {
     CsvForm form = CsvForm::columns;
-    std::size_t artist = 0, title = 0;   // pair forms: the columns used
-    std::vector<std::size_t> columns;    // column form: the columns used, in order
+    std::size_t artist = 0, title = 0;  // pair forms: the columns used
+    std::vector<std::size_t> columns;   // column form: the columns used, in order
 };
 
 // The form of a header row (cells compared upper-cased and stripped).

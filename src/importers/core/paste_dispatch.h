@@ -16,8 +16,8 @@ inline constexpr const char* kYouTubeShort = "youtu.be";
 inline constexpr const char* kSpotifyWebPlayer = "open.spotify.com";
 inline constexpr const char* kSpotifyUri = "spotify:";
 inline constexpr const char* kTuneMyMusic = "tunemymusic.com";
-inline constexpr const char* kWebPlaylistPages[] = {"music.apple.com", "deezer.com", "music.amazon.",
-                                                    "tidal.com", "soundcloud.com"};
+inline constexpr const char* kWebPlaylistPages[] = {"music.apple.com", "deezer.com", "music.amazon.", "tidal.com",
+                                                    "soundcloud.com"};
 }  // namespace paste_domains
 
 enum class PasteAction { youtube, spotify, tunemymusic, web_page, pdf, skip, request };

@@ -1,12 +1,11 @@
 #include "importers/core/tunemymusic.h"
 
 #include "base/json_form.h"
-#include "importers/core/text_scan.h"
-#include "base/utf8.h"
 #include "base/search_key.h"
+#include "base/utf8.h"
+#include "importers/core/text_scan.h"
 
 #include <nlohmann/json.hpp>
-
 
 namespace djv {
 
@@ -68,16 +67,18 @@ void pair_matches(std::string_view text, std::string_view first, std::string_vie
 }
 
 void artist_title_pairs(std::string_view text, std::vector<std::string>& lines) {
-    pair_matches(text, "Artist", "Title",
-                 [](std::string_view artist, std::string_view title) {
-                     return unescape_pair_text(artist) + " - " + unescape_pair_text(title);
-                 },
-                 lines);
-    pair_matches(text, "Title", "Artist",
-                 [](std::string_view title, std::string_view artist) {
-                     return unescape_pair_text(artist) + " - " + unescape_pair_text(title);
-                 },
-                 lines);
+    pair_matches(
+        text, "Artist", "Title",
+        [](std::string_view artist, std::string_view title) {
+            return unescape_pair_text(artist) + " - " + unescape_pair_text(title);
+        },
+        lines);
+    pair_matches(
+        text, "Title", "Artist",
+        [](std::string_view title, std::string_view artist) {
+            return unescape_pair_text(artist) + " - " + unescape_pair_text(title);
+        },
+        lines);
 }
 
 // The content of the first application-data element whose content lies on
@@ -109,20 +110,31 @@ void loose_title_artist(std::string_view page, std::vector<std::string>& lines) 
     const auto nearest_artist = [&](std::size_t x, std::size_t line_end, std::size_t& value, std::size_t& value_end) {
         if (!(x >= asked && x <= answer && answer <= line_end)) {
             answer = std::string_view::npos;
-            for (std::size_t p = artist_key.from(x); p != std::string_view::npos && p < line_end; p = artist_key.from(p + 1)) {
+            for (std::size_t p = artist_key.from(x); p != std::string_view::npos && p < line_end;
+                 p = artist_key.from(p + 1)) {
                 std::size_t v = p + 7;  // after "artist
                 if (matches_at_ignoring_case(page, v, "Name")) {
                     // "artistName" or, failing that, plain "artist": both are tried.
                     if (matches_at_ignoring_case(page, v + 4, "\":\"")) {
                         const std::size_t e = quoted_run_end(v + 7, quotes);
-                        if (e != std::string_view::npos) { answer = p; value = v + 7; answer_value_end = e; break; }
+                        if (e != std::string_view::npos) {
+                            answer = p;
+                            value = v + 7;
+                            answer_value_end = e;
+                            break;
+                        }
                     }
                 }
                 if (matches_at_ignoring_case(page, v, "\":\"")) {
                     // Only the way to the member stays on the line; its value
                     // may run on past a line break.
                     const std::size_t e = quoted_run_end(v + 3, quotes);
-                    if (e != std::string_view::npos) { answer = p; value = v + 3; answer_value_end = e; break; }
+                    if (e != std::string_view::npos) {
+                        answer = p;
+                        value = v + 3;
+                        answer_value_end = e;
+                        break;
+                    }
                 }
             }
             if (answer == std::string_view::npos) answer = line_end;  // none before the line ends

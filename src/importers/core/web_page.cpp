@@ -1,12 +1,11 @@
 #include "importers/core/web_page.h"
 
-#include "base/json_form.h"
-#include "importers/core/text_scan.h"
 #include "base/html_decode.h"
+#include "base/json_form.h"
 #include "base/search_key.h"
+#include "importers/core/text_scan.h"
 
 #include <nlohmann/json.hpp>
-
 
 namespace djv {
 
@@ -115,7 +114,8 @@ std::vector<std::string> page_text_lines(std::string_view page) {
 std::vector<std::string> extract_web_playlist_lines(std::string_view page, std::string_view url,
                                                     std::string_view json_ld_domain) {
     std::vector<std::string> found;
-    if (!json_ld_domain.empty() && url.find(json_ld_domain) != std::string_view::npos) found = json_ld_track_lines(page);
+    if (!json_ld_domain.empty() && url.find(json_ld_domain) != std::string_view::npos)
+        found = json_ld_track_lines(page);
     if (found.empty()) found = open_graph_lines(page);
     if (found.empty()) found = page_text_lines(page);
     return distinct_in_order(std::move(found));

@@ -1,7 +1,7 @@
 #include "importers/core/youtube_page.h"
 
-#include "importers/core/text_scan.h"
 #include "base/search_key.h"
+#include "importers/core/text_scan.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -236,8 +236,7 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
     if (target.empty() || target.back() != '/') target.push_back('/');
     target += name;
     // A name is one component: a NUL would silently cut it short.
-    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
-        return describe(EINVAL, target);
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos) return describe(EINVAL, target);
 
     // Opened without waiting, so that a named pipe cannot stall the copy
     // before it is seen for what it is; only plain files are copied (a pipe
@@ -277,7 +276,8 @@ std::optional<std::string> copy_audio_file(const std::string& source, const std:
     std::uint64_t copied = 0;
     for (;;) {
         if (stop && stop->load()) return fail(ECANCELED, target);
-        const std::size_t want = copied < size ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied)) : 1;
+        const std::size_t want =
+            copied < size ? static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - copied)) : 1;
         const ssize_t n = ::read(in.fd, buffer.data(), want);
         if (n == 0) break;
         if (n < 0) {

@@ -38,9 +38,8 @@ std::string source_extension(std::string_view path);
 // digits). Artist "Unknown" and title "Track" stand in for missing members;
 // when both are used, the source file's name without its extension is the
 // title. A title that already ends with the extension (in any case: a file
-// linked by hand is titled with its own name) does not get it again. A name longer than kMaxFileNameBytes has its artist and title cut
-// (at character boundaries) so that the number, both separators and the
-// extension still fit.
+// linked by hand is titled with its own name) does not get it again. A name longer than kMaxFileNameBytes has its
+// artist and title cut (at character boundaries) so that the number, both separators and the extension still fit.
 std::string audio_copy_name(std::size_t number, const TracklistEntry& entry);
 
 struct AudioCopy {
@@ -49,14 +48,14 @@ struct AudioCopy {
 };
 
 struct AudioExportPlan {
-    std::size_t with_path = 0;          // entries with a non-empty path
-    std::vector<AudioCopy> copies;      // those whose file exists, numbered in list order
-    std::vector<std::string> missing;   // paths of the others
+    std::size_t with_path = 0;                // entries with a non-empty path
+    std::vector<AudioCopy> copies;            // those whose file exists, numbered in list order
+    std::vector<std::string> missing;         // paths of the others
     std::vector<std::string> missing_tracks;  // the same entries as missing_track_label names them
     // Entries whose file is there but is no audio file (a video, a text):
     // skipped, and named as missing_track_label names them.
     std::vector<std::string> not_audio_tracks;
-    std::vector<std::string> not_audio;       // their paths
+    std::vector<std::string> not_audio;  // their paths
 };
 
 // How a skipped entry is named to the DJ: "Artist - Title"; only the one of

@@ -27,8 +27,7 @@ bool fits_download_pattern(const std::string& name, const char* suffix, bool ign
 }
 
 std::optional<std::vector<RecentDownload>> list_recent_downloads(const std::string& folder,
-                                                                 std::int64_t now_epoch_seconds,
-                                                                 bool ignore_case) {
+                                                                 std::int64_t now_epoch_seconds, bool ignore_case) {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);

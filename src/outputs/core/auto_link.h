@@ -35,8 +35,7 @@ bool fits_download_pattern(const std::string& name, const char* suffix, bool ign
 // modification time of a listed name cannot be read (it went away meanwhile).
 // An unreadable folder gives an empty list.
 std::optional<std::vector<RecentDownload>> list_recent_downloads(const std::string& folder,
-                                                                 std::int64_t now_epoch_seconds,
-                                                                 bool ignore_case);
+                                                                 std::int64_t now_epoch_seconds, bool ignore_case);
 
 // Links each track entry without a path to the first download whose key
 // contains the key of its request text, or is contained in it (no numbering

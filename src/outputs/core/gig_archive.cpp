@@ -18,12 +18,18 @@ namespace {
 // "a JSON object", "a number"...: what a value is, for a sentence.
 std::string kind_of(const ordered_json& value) {
     switch (value.type()) {
-    case ordered_json::value_t::object: return "a JSON object";
-    case ordered_json::value_t::array: return "a list";
-    case ordered_json::value_t::string: return "a text";
-    case ordered_json::value_t::boolean: return "true or false";
-    case ordered_json::value_t::null: return "null";
-    default: return "a number";
+        case ordered_json::value_t::object:
+            return "a JSON object";
+        case ordered_json::value_t::array:
+            return "a list";
+        case ordered_json::value_t::string:
+            return "a text";
+        case ordered_json::value_t::boolean:
+            return "true or false";
+        case ordered_json::value_t::null:
+            return "null";
+        default:
+            return "a number";
     }
 }
 
@@ -50,14 +56,12 @@ GigArchiveRead parse_gig_archive(std::string_view text) {
                        "): it may be damaged, or not a gig archive at all.");
     }
     ordered_json& doc = *parsed.value;
-    if (!doc.is_array())
-        return refused("The file holds " + kind_of(doc) + ", not a list of tracks.");
+    if (!doc.is_array()) return refused("The file holds " + kind_of(doc) + ", not a list of tracks.");
     std::vector<TracklistEntry> entries;
     entries.reserve(doc.size());
     for (std::size_t i = 0; i < doc.size(); ++i) {
         if (!doc[i].is_object())
-            return refused("Entry " + std::to_string(i + 1) + " of the list is " + kind_of(doc[i]) +
-                           ", not a track.");
+            return refused("Entry " + std::to_string(i + 1) + " of the list is " + kind_of(doc[i]) + ", not a track.");
         entries.emplace_back(std::move(doc[i]));
     }
     GigArchiveRead read;

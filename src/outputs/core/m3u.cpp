@@ -43,13 +43,10 @@ std::string without_control_characters(std::string_view text) {
 
 namespace {
 
-bool m3u_can_hold(const TracklistEntry& entry) {
-    return entry.path->find_first_of("\r\n") == std::string::npos;
-}
+bool m3u_can_hold(const TracklistEntry& entry) { return entry.path->find_first_of("\r\n") == std::string::npos; }
 
 template <typename CleanPath>
-std::string write_m3u_with(const std::vector<TracklistEntry>& entries, std::string_view eol,
-                           CleanPath clean) {
+std::string write_m3u_with(const std::vector<TracklistEntry>& entries, std::string_view eol, CleanPath clean) {
     std::string out = "#EXTM3U";
     out += eol;
     for (const auto& entry : entries) {

@@ -27,7 +27,9 @@ std::string percent_encode_keep_slash(std::string_view text) {
     return out;
 }
 
-bool template_has_query(std::string_view url_template) { return url_template.find(kQueryMark) != std::string_view::npos; }
+bool template_has_query(std::string_view url_template) {
+    return url_template.find(kQueryMark) != std::string_view::npos;
+}
 
 bool is_web_address(std::string_view address) {
     const auto starts_with_nocase = [&](std::string_view prefix) {
@@ -40,9 +42,12 @@ bool is_web_address(std::string_view address) {
         return true;
     };
     std::size_t host = 0;
-    if (starts_with_nocase("https://")) host = 8;
-    else if (starts_with_nocase("http://")) host = 7;
-    else return false;
+    if (starts_with_nocase("https://"))
+        host = 8;
+    else if (starts_with_nocase("http://"))
+        host = 7;
+    else
+        return false;
     return host < address.size() && address[host] != '/' && address[host] != '?' && address[host] != '#';
 }
 

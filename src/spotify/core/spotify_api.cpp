@@ -32,9 +32,12 @@ std::string form_part(std::string_view text) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (is_unreserved(c)) out += ch;
-        else if (c == ' ') out += '+';
-        else append_escape(out, c);
+        if (is_unreserved(c))
+            out += ch;
+        else if (c == ' ')
+            out += '+';
+        else
+            append_escape(out, c);
     }
     return out;
 }
@@ -65,9 +68,7 @@ std::string query_decode(std::string_view text) {
     return out;
 }
 
-bool is_ascii_alnum(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool is_ascii_alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // The falsy values of a JSON answer: what a playlist item holds in place of
 // a track that is gone.
@@ -81,9 +82,7 @@ bool is_empty_value(const json& value) {
     return false;
 }
 
-std::string item_label(std::size_t index) {
-    return "item " + std::to_string(index + 1);
-}
+std::string item_label(std::size_t index) { return "item " + std::to_string(index + 1); }
 
 }  // namespace
 
@@ -92,8 +91,10 @@ std::string percent_encode(std::string_view text, std::string_view keep) {
     out.reserve(text.size());
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (is_unreserved(c) || (c != 0 && keep.find(ch) != std::string_view::npos)) out += ch;
-        else append_escape(out, c);
+        if (is_unreserved(c) || (c != 0 && keep.find(ch) != std::string_view::npos))
+            out += ch;
+        else
+            append_escape(out, c);
     }
     return out;
 }
