@@ -153,10 +153,8 @@ void DJVantorel::export_audio_files_for_drive() {
             tr("Copy Error"),
             tr("An error occurred while copying files:\n%1\n\n%2 of %3 audio files were copied before "
                "it, into the folder on your Desktop named:\n'%4'")
-                .arg(QString::fromStdString(*result.error))
-                .arg(result.copied)
-                .arg(total)
-                .arg(folder_name));
+                .arg(QString::fromStdString(*result.error), QString::number(result.copied), QString::number(total),
+                     folder_name));
         return;
     }
     platform_.dialogs->show_info(

@@ -266,6 +266,22 @@ TEST_F(AudioExport, AFailedCopyStopsTheRestButKeepsWhatWasCopied) {
               QStringList{"01 - A - small.mp3"});
 }
 
+TEST_F(AudioExport, ACopyErrorShowsAPathWithPercentSignsAsItIs) {
+    // Downloaded names often keep their web escapes ("%2C" for a comma):
+    // the path in the message is the DJ's, not a place for the counts.
+    app->working_tracklist.push_back(linked("A", "Hello%2C Goodbye", song("hello.mp3", QByteArray(64, 'x'))));
+    QDir().mkpath(QDir(desktop()).filePath("Gig/01 - A - Hello%2C Goodbye.mp3/inside"));
+    dialogs->string_answers.push_back(QStringLiteral("Gig"));
+    press_export();
+    ASSERT_EQ(titles(), (QStringList{"Export Audio", "Copy Error"}));
+    const QString& message = dialogs->shown[1].message;
+    EXPECT_TRUE(message.contains("01 - A - Hello%2C Goodbye.mp3")) << message.toStdString();
+    EXPECT_TRUE(
+        message.endsWith("\n\n0 of 1 audio files were copied before it, into the folder on your Desktop "
+                         "named:\n'Gig'"))
+        << message.toStdString();
+}
+
 TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
     app->working_tracklist.push_back(linked("A", "B", song("a.mp3")));
     app->redraw_treeview();
