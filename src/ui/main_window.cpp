@@ -196,6 +196,7 @@ void DJVantorel::setup_ui() {
     fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
     top->addWidget(status_holder);
     btn_cancel_work = make_button(tr("Cancel"), "Dark.TButton", top_bar);
+    btn_cancel_work->setObjectName(QStringLiteral("btn_cancel_work"));
     // Never given the keyboard focus: the space bar that previews a track
     // must not cancel a copy when the table is turned off under it.
     btn_cancel_work->setFocusPolicy(Qt::NoFocus);
@@ -234,6 +235,7 @@ void DJVantorel::setup_ui() {
     left_column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     auto* left_layout = stack_in<QVBoxLayout>(left_column);
     left_notebook = new QTabWidget(left_column);
+    left_notebook->setObjectName(QStringLiteral("left_notebook"));
     left_layout->addWidget(left_notebook);
 
     auto* right_column = make_frame("panel", content);
@@ -488,6 +490,7 @@ void DJVantorel::setup_ui() {
     }));
 
     context_menu = new QMenu(tree);
+    context_menu->setObjectName(QStringLiteral("context_menu"));
     context_menu->setTearOffEnabled(false);
     context_menu->addAction(tr("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
     context_menu->addAction(tr("📂 Manual Link File (Double Click)"), [this]() { link_file_by_hand(); });

@@ -51,7 +51,7 @@ protected:
 
 TEST_P(BadSettingsFile, IsKeptAsideAndTheDjToldOnceWhere) {
     EXPECT_EQ(app->settings, default_settings());
-    EXPECT_EQ(app->source_combo->count(), 9);
+    EXPECT_EQ(source_combo()->count(), 9);
 
     // Beside itself, under a name with the time of start, byte for byte.
     const QStringList aside =

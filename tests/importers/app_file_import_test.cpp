@@ -75,8 +75,8 @@ TEST_F(FileImport, CsvButtonTakesEveryRowAndRedrawsOnce) {
     EXPECT_EQ(dialogs->shown[1].title, "CSV Imported");
     EXPECT_EQ(dialogs->shown[1].message, "Successfully extracted 2 track requests from the CSV!");
     EXPECT_EQ(originals(), (QStringList{"Already Here", "Queen - ", "ABBA - Dancing Queen"}));
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 3");
-    EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 3");
+    EXPECT_EQ(lbl_db_status()->text(), "No Music Loaded");
 
     // A header alone reports none; an empty file shows nothing at all.
     dialogs->shown.clear();
@@ -114,7 +114,7 @@ TEST_F(FileImport, PdfButtonReadsARealPdf) {
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].trimmed(), "First Dance: At Last");
     EXPECT_EQ(got[1].trimmed(), "Parents Dance: My Girl");
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 2");
 
     // Cancelled: nothing.
     dialogs->shown.clear();
@@ -160,19 +160,19 @@ TEST_F(FileImport, CancelStopsAPdfReaderThatHangs) {
     const QString pdf = write("form.pdf", "%PDF-1.4 not really");
     const QString pid_file = home_file("tool.pid");
     stand_in("pdftotext", "echo $$ > '" + pid_file.toUtf8() + "'\nexec /bin/sleep 30\n");
-    EXPECT_TRUE(app->btn_cancel_work->isHidden());
+    EXPECT_TRUE(btn_cancel_work()->isHidden());
     // The DJ presses Cancel once the tool is running.
     QTimer::singleShot(0, [&]() {
         for (int i = 0; i < 500 && !QFile::exists(pid_file); ++i) QTest::qWait(10);
-        EXPECT_TRUE(app->btn_cancel_work->isVisible());
-        EXPECT_EQ(app->lbl_db_status->text(), "Reading PDF...");
-        QTest::mouseClick(app->btn_cancel_work, Qt::LeftButton);
+        EXPECT_TRUE(btn_cancel_work()->isVisible());
+        EXPECT_EQ(lbl_db_status()->text(), "Reading PDF...");
+        QTest::mouseClick(btn_cancel_work(), Qt::LeftButton);
     });
     app->process_pdf_file(pdf.toStdString());
     EXPECT_TRUE(dialogs->shown.empty());
     EXPECT_TRUE(app->working_tracklist.empty());
-    EXPECT_TRUE(app->btn_cancel_work->isHidden());
-    EXPECT_NE(app->lbl_db_status->text(), "Reading PDF...");
+    EXPECT_TRUE(btn_cancel_work()->isHidden());
+    EXPECT_NE(lbl_db_status()->text(), "Reading PDF...");
     QFile f(pid_file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     // Ended and reaped: nothing of it is left.

@@ -39,13 +39,13 @@ TEST_F(WebImport, YouTubePlaylistGivesItsTitlesOnce) {
     });
     app->fetch_youtube_playlist(server.url("/playlist?list=PL1").toStdString());
     EXPECT_EQ(originals(), (QStringList{"Queen - Don't Stop Me Now", "Simon & Garfunkel - Cecilia"}));
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 2");
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, DialogKind::info);
     EXPECT_EQ(dialogs->shown[0].title, "YouTube Ripped!");
     EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 2 tracks from the YouTube Playlist!");
-    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 2 YouTube Tracks");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_EQ(lbl_db_status()->text(), "Loaded 2 YouTube Tracks");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#3fb950");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/playlist?list=PL1");
     EXPECT_EQ(server.requests()[0].header("User-Agent"),
@@ -101,8 +101,8 @@ TEST_F(WebImport, YouTubeFailuresSayWhatHappened) {
         EXPECT_EQ(dialogs->shown[0].kind, c.kind) << c.url.toStdString();
         EXPECT_EQ(dialogs->shown[0].title, "YouTube Error");
         EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
-        EXPECT_EQ(app->lbl_db_status->text(), "YouTube Rip Failed");
-        EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+        EXPECT_EQ(lbl_db_status()->text(), "YouTube Rip Failed");
+        EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
     }
     EXPECT_TRUE(app->working_tracklist.empty());
 }
@@ -137,7 +137,7 @@ TEST_F(WebImport, ClosingDuringAPasteReadsNoFurtherLinks) {
     qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toUtf8());
     qputenv("no_proxy", "");
     app->request_timeout_ms = 300;
-    app->txt_input->setPlainText("http://www.deezer.com/playlist/1\nhttp://www.deezer.com/playlist/2\nA - B");
+    txt_input()->setPlainText("http://www.deezer.com/playlist/1\nhttp://www.deezer.com/playlist/2\nA - B");
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&]() {
         if (proxy.requests().empty()) return;
@@ -179,7 +179,7 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].title, "Playlist Ripped!");
     EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 1 tracks from the link!");
-    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 1 Tracks");
+    EXPECT_EQ(lbl_db_status()->text(), "Loaded 1 Tracks");
     EXPECT_EQ(server.requests()[0].header("User-Agent"),
               "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 Chrome/122.0.0.0 Safari/537.36");
 
@@ -192,7 +192,7 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
               "This platform heavily hides its tracklist data to prevent bots from reading it.\n\nPLEASE USE THIS "
               "WORKAROUND:\n1. Click the 'Open TuneMyMusic' button.\n2. Follow their steps to connect and generate a "
               "TuneMyMusic share link.\n3. Paste that TuneMyMusic link here!");
-    EXPECT_EQ(app->lbl_db_status->text(), "Playlist Rip Failed");
+    EXPECT_EQ(lbl_db_status()->text(), "Playlist Rip Failed");
 
     for (const std::string& url :
          {server.url("/blocked").toStdString(), std::string("music.apple.com/us/playlist/x")}) {
@@ -204,8 +204,8 @@ TEST_F(WebImport, StreamingPagesGiveTheirLinesOrSendTheDjToTuneMyMusic) {
         EXPECT_EQ(dialogs->shown[0].message,
                   "This platform blocked our automatic scanner.\n\nPlease click 'Open TuneMyMusic', process your link "
                   "there, and paste the TuneMyMusic link back here!");
-        EXPECT_EQ(app->lbl_db_status->text(), "Playlist Rip Failed");
-        EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+        EXPECT_EQ(lbl_db_status()->text(), "Playlist Rip Failed");
+        EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
     }
     EXPECT_EQ(app->working_tracklist.size(), 1u);
 }
@@ -257,7 +257,7 @@ TEST_F(TuneMyMusicImport, ShareServiceFirstWithTheBrowserHeaders) {
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].title, "TuneMyMusic Ripped!");
     EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 2 tracks from the TuneMyMusic link!");
-    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 2 TuneMyMusic Tracks");
+    EXPECT_EQ(lbl_db_status()->text(), "Loaded 2 TuneMyMusic Tracks");
 }
 
 TEST_F(TuneMyMusicImport, AFailingShareServiceFallsBackToThePage) {
@@ -327,7 +327,7 @@ TEST_F(TuneMyMusicImport, PageFailuresAreToldApart) {
         EXPECT_EQ(dialogs->shown[0].kind, c.kind) << c.link;
         EXPECT_EQ(dialogs->shown[0].title, c.title) << c.link;
         EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
-        EXPECT_EQ(app->lbl_db_status->text(), "TuneMyMusic Rip Failed");
+        EXPECT_EQ(lbl_db_status()->text(), "TuneMyMusic Rip Failed");
     }
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(app->working_tracklist.empty());

@@ -209,7 +209,7 @@ TEST_F(AudioExport, CopiesNumberedFilesKeepingOriginalsAndSkipsMissingOnes) {
     EXPECT_EQ(read_all(a).size(), 1 << 20);
 
     // The window is as it was: status text and cursor.
-    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 3 Tracks in Memory");
+    EXPECT_EQ(lbl_db_status()->text(), "🟢 Loaded 3 Tracks in Memory");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -296,7 +296,7 @@ TEST_F(AudioExport, TheWindowAnswersWhileTheWorkRunsButTakesNoCommand) {
             if (++ticks != 2) return;
             // A click, a key and closing the window meanwhile come to nothing.
             QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
-            QTest::keyClick(app->tree, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(tree(), Qt::Key_A, Qt::ControlModifier);
             closed = window->close();
         });
     EXPECT_GE(ticks.load(), 3);
@@ -371,7 +371,7 @@ TEST_F(AudioExportDuringCopy, CancelShowsOnlyWhileCopyingAndStopsAfterTheFileInH
     after_first_file([&]() {
         shown = !cancel->isHidden();
         usable = cancel->isEnabled();
-        others_off = !button("📁 Open Music Library Folder")->isEnabled() && !app->tree->isEnabled() &&
+        others_off = !button("📁 Open Music Library Folder")->isEnabled() && !tree()->isEnabled() &&
                      !button("📋 Copy List (Socials)")->isEnabled();
         // Another command meanwhile comes to nothing; Cancel is taken.
         QTest::mouseClick(button("📋 Copy List (Socials)"), Qt::LeftButton);
@@ -393,8 +393,8 @@ TEST_F(AudioExportDuringCopy, CancelShowsOnlyWhileCopyingAndStopsAfterTheFileInH
     // The window is as it was, and the next export runs to its end.
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_TRUE(button("📁 Open Music Library Folder")->isEnabled());
-    EXPECT_TRUE(app->tree->isEnabled());
-    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 3 Tracks in Memory");
+    EXPECT_TRUE(tree()->isEnabled());
+    EXPECT_EQ(lbl_db_status()->text(), "🟢 Loaded 3 Tracks in Memory");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     app->on_audio_file_copied = nullptr;
     dialogs->shown.clear();

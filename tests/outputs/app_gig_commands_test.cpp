@@ -51,10 +51,10 @@ TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
         b.erase("id");
         EXPECT_EQ(a, b);
     }
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 3");
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 3");
     // The saved alternatives show without any library loaded.
-    app->tree->selectRow(0);
-    EXPECT_EQ(app->list_alts->count(), 2);
+    tree()->selectRow(0);
+    EXPECT_EQ(list_alts()->count(), 2);
     EXPECT_TRUE(dialogs->shown_of(DialogKind::info).empty());
 }
 
@@ -105,7 +105,7 @@ TEST_F(GigArchive, EmptyListIsTwoCharactersAndABadFileSaysWhatIsWrong) {
         app->load_gig();
         ASSERT_EQ(app->working_tracklist.size(), 1u) << bytes.toStdString();
         EXPECT_EQ(app->working_tracklist[0].to_json(), kept);
-        EXPECT_EQ(app->tree_model->rowCount(), 1);
+        EXPECT_EQ(tree_model()->rowCount(), 1);
         ASSERT_EQ(dialogs->shown_of(DialogKind::error).size(), 1u) << bytes.toStdString();
         const ShownDialog shown = dialogs->shown_of(DialogKind::error)[0];
         EXPECT_EQ(shown.title, "Error");

@@ -54,11 +54,11 @@ protected:
     }
 
     void select(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree()->selectionModel()->select(tree_model()->index(row, tree_column::number),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QString cell(int row, int column) const {
-        return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
+        return tree_model()->data(tree_model()->index(row, column), Qt::DisplayRole).toString();
     }
 
     // A folder of stand-in tools that is the whole PATH.
@@ -137,14 +137,14 @@ TEST_F(ToolCommands, SearchCopiesTheCleanRequestAndOpensTheSourceAddress) {
     app->add_to_working_list("12. AC/DC Back In Black é", false);
     app->add_to_working_list("Shout", false);
     app->redraw_treeview();
-    app->tree->selectAll();
+    tree()->selectAll();
     QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
     EXPECT_EQ(app->platform().clipboard->text(), "AC/DC Back In Black é");
     EXPECT_EQ(browser.urls,
               QStringList{"https://www.youtube.com/results?search_query=AC/DC%20Back%20In%20Black%20%C3%A9"});
 
     // A source without "{q}" opens as it is and says what was copied.
-    app->source_combo->setCurrentText("Direct Music Service");
+    source_combo()->setCurrentText("Direct Music Service");
     select(1);
     dialogs->shown.clear();
     QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
@@ -174,7 +174,7 @@ TEST_F(ToolCommands, SearchSaysSoWhenNoPageWasOpened) {
     // A template kept from before the editor checked them: not a web address.
     app->settings["custom_sources"]["BPM Supreme"] = "bpmsupreme.com/search";
     app->update_source_combo();
-    app->source_combo->setCurrentText("BPM Supreme");
+    source_combo()->setCurrentText("BPM Supreme");
     QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
     EXPECT_TRUE(browser.urls.isEmpty());
     ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -192,7 +192,7 @@ TEST_F(ToolCommands, SearchSaysSoWhenNoPageWasOpened) {
     const QByteArray old_browser = qgetenv("BROWSER");
     qunsetenv("BROWSER");
     for (const char* source : {"YouTube", "Direct Music Service"}) {
-        app->source_combo->setCurrentText(source);
+        source_combo()->setCurrentText(source);
         dialogs->shown.clear();
         QTest::mouseClick(button("🔍 Search Online"), Qt::LeftButton);
         ASSERT_EQ(dialogs->shown.size(), 1u) << source;
@@ -276,8 +276,8 @@ TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {
               "Example: https://www.youtube.com/results?search_query={q}");
     ASSERT_EQ(editor->list()->count(), 10);
     EXPECT_EQ(editor->list()->item(9)->text(), "My Pool : https://pool.test/find?q={q}&x=1");
-    EXPECT_EQ(app->source_combo->count(), 10);
-    EXPECT_EQ(app->source_combo->itemText(9), "My Pool");
+    EXPECT_EQ(source_combo()->count(), 10);
+    EXPECT_EQ(source_combo()->itemText(9), "My Pool");
     EXPECT_EQ(app->source_var(), "YouTube");
     EXPECT_TRUE(read_all(app->settings_file).contains("\"My Pool\": \"https://pool.test/find?q={q}&x=1\"}"));
 
@@ -298,7 +298,7 @@ TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {
     editor->list()->setCurrentRow(1);
     press("❌ Remove");
     EXPECT_EQ(editor->list()->count(), 9);
-    EXPECT_EQ(app->source_combo->findText("SoundCloud"), -1);
+    EXPECT_EQ(source_combo()->findText("SoundCloud"), -1);
     EXPECT_FALSE(read_all(app->settings_file).contains("SoundCloud"));
 
     // A full home folder: the DJ is told why, and the list and the
@@ -319,9 +319,9 @@ TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {
         EXPECT_EQ(read_all(app->settings_file), saved);
         EXPECT_EQ(editor->list()->count(), 9);
         EXPECT_EQ(editor->list()->item(0)->text(), "YouTube : https://yt.test/?q={q}");
-        EXPECT_EQ(app->source_combo->count(), 9);
-        EXPECT_EQ(app->source_combo->itemText(0), "YouTube");
-        EXPECT_EQ(app->source_combo->findText("Full"), -1);
+        EXPECT_EQ(source_combo()->count(), 9);
+        EXPECT_EQ(source_combo()->itemText(0), "YouTube");
+        EXPECT_EQ(source_combo()->findText("Full"), -1);
     };
     cannot_save([&]() {
         editor->list()->setCurrentRow(0);
@@ -382,7 +382,7 @@ TEST_F(ToolCommands, PreviewStartsStopsAndEndsWithTheProgram) {
     EXPECT_TRUE(dialogs->shown.empty());
 
     select(0);
-    QTest::keyClick(app->tree, Qt::Key_Space);
+    QTest::keyClick(tree(), Qt::Key_Space);
     ASSERT_TRUE(app->audio_process);
     const pid_t first = wait_for_pid(pid_file);
     ASSERT_GT(first, 0);
@@ -428,7 +428,7 @@ TEST_F(ToolCommands, APreviewThatHasEndedIsNoPreviewSoOnePressPlaysAgain) {
     EXPECT_EQ(read_all(runs), "run\nrun\n");
 
     // With nothing selected the ended player is only let go.
-    app->tree->clearSelection();
+    tree()->clearSelection();
     app->toggle_audio_preview();
     EXPECT_FALSE(app->audio_process);
     EXPECT_EQ(read_all(runs), "run\nrun\n");

@@ -69,7 +69,7 @@ protected:
                 EXPECT_FALSE(d.message.contains(text)) << d.title.toStdString();
                 EXPECT_FALSE(d.title.contains(text));
             }
-            EXPECT_FALSE(app->lbl_db_status->text().contains(text));
+            EXPECT_FALSE(lbl_db_status()->text().contains(text));
             EXPECT_FALSE(file.contains(secret)) << file.toStdString();
         }
         EXPECT_EQ(spotify.problems(), QStringList());
@@ -94,7 +94,7 @@ protected:
     int redraws_during(const std::function<void()>& work) {
         int resets = 0;
         const auto connection =
-            QObject::connect(app->tree_model, &QAbstractItemModel::modelReset, [&resets]() { ++resets; });
+            QObject::connect(tree_model(), &QAbstractItemModel::modelReset, [&resets]() { ++resets; });
         work();
         QObject::disconnect(connection);
         return resets;
@@ -148,7 +148,7 @@ TEST_F(SpotifyCommands, ASetupThatCannotBeSavedSaysWhyAndKeepsNothing) {
               "The settings could not be saved, so this change is not kept.\n\nError: "
               "File too large: '" +
                   app->settings_file + "'");
-    EXPECT_EQ(app->lbl_db_status->text(), "Spotify Setup Cancelled");
+    EXPECT_EQ(lbl_db_status()->text(), "Spotify Setup Cancelled");
     EXPECT_EQ(setting("spotify_client_id"), "");
     EXPECT_FALSE(QFile::exists(app->settings_file));
     EXPECT_TRUE(spotify.requests().empty());
@@ -180,8 +180,8 @@ TEST_F(SpotifyCommands, DecliningOrCancellingTheSetupStoresNothing) {
     // The import says so in the status label.
     dialogs->yes_no_answers = {false};
     EXPECT_FALSE(app->fetch_spotify_playlist_from_url(kLink.toStdString()));
-    EXPECT_EQ(app->lbl_db_status->text(), "Spotify Setup Cancelled");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    EXPECT_EQ(lbl_db_status()->text(), "Spotify Setup Cancelled");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
     EXPECT_TRUE(spotify.requests().empty());
 }
 
@@ -229,8 +229,8 @@ TEST_F(SpotifyCommands, APlaylistOf250TracksComesInPageByPageWithOneRedraw) {
     EXPECT_EQ(dialogs->shown[0].kind, DialogKind::info);
     EXPECT_EQ(dialogs->shown[0].title, "Spotify Link Ripped!");
     EXPECT_EQ(dialogs->shown[0].message, "Successfully extracted 250 tracks via Official API!");
-    EXPECT_EQ(app->lbl_db_status->text(), "Loaded 250 Spotify Tracks");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_EQ(lbl_db_status()->text(), "Loaded 250 Spotify Tracks");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#3fb950");
 }
 
 TEST_F(SpotifyCommands, GoneTracksAndEmptyNamesAreSkippedInBothShapes) {
@@ -259,8 +259,8 @@ TEST_F(SpotifyCommands, AnEmptyPlaylistWarnsAndLeavesTheStatusAsItWas) {
     EXPECT_EQ(dialogs->shown[0].kind, DialogKind::warning);
     EXPECT_EQ(dialogs->shown[0].title, "Spotify");
     EXPECT_EQ(dialogs->shown[0].message, "Playlist was found, but it appears to be empty.");
-    EXPECT_EQ(app->lbl_db_status->text(), "Connecting to Spotify API...");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#a5d6ff");
+    EXPECT_EQ(lbl_db_status()->text(), "Connecting to Spotify API...");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#a5d6ff");
 }
 
 TEST_F(SpotifyCommands, LinksWithoutAPlaylistIdAskNothing) {
@@ -290,7 +290,7 @@ TEST_F(SpotifyCommands, ARefusedApplicationTokenClearsTheCredentialsSoTheNextCom
     EXPECT_EQ(dialogs->shown[0].title, "Spotify API Error");
     EXPECT_EQ(dialogs->shown[0].message,
               "Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings.");
-    EXPECT_EQ(app->lbl_db_status->text(), "Spotify Auth Failed");
+    EXPECT_EQ(lbl_db_status()->text(), "Spotify Auth Failed");
     EXPECT_EQ(setting("spotify_client_id"), "");
     EXPECT_EQ(setting("spotify_client_secret"), "");
     EXPECT_EQ(credentials->read("spotify_client_secret"), std::nullopt);
@@ -346,7 +346,7 @@ TEST_F(SpotifyCommands, ATokenRequestWithoutAnAnswerKeepsTheCredentials) {
         EXPECT_EQ(dialogs->shown[0].title, "Spotify API Error");
         EXPECT_TRUE(dialogs->shown[0].message.startsWith(c.message)) << dialogs->shown[0].message.toStdString();
         EXPECT_EQ(dialogs->shown[0].message.contains("double check"), c.cleared);
-        EXPECT_EQ(app->lbl_db_status->text(), "Spotify Auth Failed");
+        EXPECT_EQ(lbl_db_status()->text(), "Spotify Auth Failed");
         EXPECT_EQ(setting("spotify_client_id"), c.cleared ? "" : spotify.client_id.toStdString());
         EXPECT_EQ(settings_file_text().contains(spotify.client_id), !c.cleared);
         EXPECT_EQ(credentials->read("spotify_client_secret"),
@@ -447,8 +447,8 @@ TEST_F(SpotifyCommands, PageFailuresAreToldApartAndKeepTheCredentials) {
         EXPECT_EQ(dialogs->shown[0].kind, DialogKind::error);
         EXPECT_EQ(dialogs->shown[0].title, c.title);
         EXPECT_EQ(dialogs->shown[0].message, c.message);
-        EXPECT_EQ(app->lbl_db_status->text(), "Spotify Rip Failed");
-        EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+        EXPECT_EQ(lbl_db_status()->text(), "Spotify Rip Failed");
+        EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
         EXPECT_EQ(setting("spotify_client_id"), spotify.client_id.toStdString());
     }
     EXPECT_TRUE(app->working_tracklist.empty());
@@ -463,14 +463,14 @@ TEST_F(SpotifyCommands, AFailureOnPageTwoKeepsPageOneForTheNextRedraw) {
     store_credentials();
     EXPECT_EQ(redraws_during([&]() { EXPECT_FALSE(app->fetch_spotify_playlist_from_url(kLink.toStdString())); }), 0);
     EXPECT_EQ(app->working_tracklist.size(), 50u);
-    EXPECT_EQ(app->tree_model->rowCount(), 0);
+    EXPECT_EQ(tree_model()->rowCount(), 0);
     EXPECT_EQ(dialogs->shown.back().message, "Spotify API Error 500: Internal Server Error");
 
     // Through the paste box the dispatcher's redraw shows them.
     app->working_tracklist.clear();
-    app->txt_input->setPlainText(kLink);
+    txt_input()->setPlainText(kLink);
     app->process_pasted_text();
-    EXPECT_EQ(app->tree_model->rowCount(), 50);
+    EXPECT_EQ(tree_model()->rowCount(), 50);
 }
 
 TEST_F(SpotifyCommands, DevelopmentModePlaylistsAreReadWithTheDjsStoredSignIn) {
@@ -539,7 +539,7 @@ TEST_F(SpotifyCommands, AShortRateLimitOnAPageIsWaitedOutWithACountdown) {
     store_credentials();
     QStringList seen;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&]() { seen << app->lbl_db_status->text(); });
+    QObject::connect(&sampler, &QTimer::timeout, [&]() { seen << lbl_db_status()->text(); });
     sampler.start(250);
     EXPECT_TRUE(app->fetch_spotify_playlist_from_url(kLink.toStdString()));
     sampler.stop();
@@ -704,7 +704,7 @@ TEST_F(SpotifyCommands, TwoHundredFiftyFoundTracksGoInBatchesOf100InTracklistOrd
     dialogs->string_answers = {QStringLiteral("Big Night")};
     QStringList seen;
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&]() { seen << app->lbl_db_status->text(); });
+    QObject::connect(&sampler, &QTimer::timeout, [&]() { seen << lbl_db_status()->text(); });
     sampler.start(20);
     app->export_direct_spotify();
     sampler.stop();
@@ -726,8 +726,8 @@ TEST_F(SpotifyCommands, TwoHundredFiftyFoundTracksGoInBatchesOf100InTracklistOrd
     // The window told how far it had got, and then had its status back.
     EXPECT_FALSE(seen.filter(QRegularExpression("^Exporting to Spotify: entry \\d+ of 252\\.\\.\\.$")).isEmpty())
         << seen.join('|').toStdString();
-    EXPECT_EQ(app->lbl_db_status->text(), "Library ready");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_EQ(lbl_db_status()->text(), "Library ready");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#3fb950");
 }
 
 TEST_F(SpotifyCommands, SearchTextsKeepTheSlashAndEscapeTheRest) {

@@ -5,12 +5,22 @@
 #include "app/dj_vantorel.h"
 #include "support/scripted_dialogs.h"
 #include "ui/theme.h"
+#include "ui/tracklist_model.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -60,6 +70,35 @@ protected:
         EXPECT_EQ(count, 1) << label.toStdString();
         return found;
     }
+
+    // The window's widgets, found by their object names, the way a person
+    // finds them by their labels: tests do not reach into the application
+    // object for them.
+    template <class W>
+    W* widget(const char* name) const {
+        W* found = window->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLabel* lbl_db_status() const { return widget<QLabel>("lbl_db_status"); }
+    QLabel* lbl_req_track() const { return widget<QLabel>("lbl_req_track"); }
+    QLabel* lbl_match_title() const { return widget<QLabel>("lbl_match_title"); }
+    QLabel* lbl_match_artist() const { return widget<QLabel>("lbl_match_artist"); }
+    QLabel* lbl_match_meta() const { return widget<QLabel>("lbl_match_meta"); }
+    QLabel* lbl_match_reasons() const { return widget<QLabel>("lbl_match_reasons"); }
+    QLabel* lbl_track_count() const { return widget<QLabel>("lbl_track_count"); }
+    QPlainTextEdit* txt_input() const { return widget<QPlainTextEdit>("txt_input"); }
+    QPlainTextEdit* txt_dnp() const { return widget<QPlainTextEdit>("txt_dnp"); }
+    QCheckBox* chk_careful() const { return widget<QCheckBox>("chk_careful"); }
+    QListWidget* list_alts() const { return widget<QListWidget>("list_alts"); }
+    QComboBox* source_combo() const { return widget<QComboBox>("source_combo"); }
+    QFrame* tools_frame() const { return widget<QFrame>("tools_frame"); }
+    QFrame* inspector_frame() const { return widget<QFrame>("inspector_frame"); }
+    QTableView* tree() const { return widget<QTableView>("tree"); }
+    QMenu* context_menu() const { return widget<QMenu>("context_menu"); }
+    QPushButton* btn_cancel_work() const { return widget<QPushButton>("btn_cancel_work"); }
+    QTabWidget* left_notebook() const { return widget<QTabWidget>("left_notebook"); }
+    TracklistModel* tree_model() const { return qobject_cast<TracklistModel*>(tree()->model()); }
 
     QTemporaryDir home;
     std::unique_ptr<QMainWindow> window;

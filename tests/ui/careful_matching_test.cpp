@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(app->database.size(), 4u);
     }
     void paste(const QString& text) {
-        app->txt_input->setPlainText(text);
+        txt_input()->setPlainText(text);
         QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
     }
     QCheckBox* careful_box() const { return window->findChild<QCheckBox*>("chk_careful"); }
@@ -55,16 +55,16 @@ protected:
     }
 
     QString cell(int row, int column) const {
-        return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
+        return tree_model()->data(tree_model()->index(row, column), Qt::DisplayRole).toString();
     }
     int row_of(const QString& request) const {
-        for (int r = 0; r < app->tree_model->rowCount(); ++r)
+        for (int r = 0; r < tree_model()->rowCount(); ++r)
             if (cell(r, tree_column::request) == request) return r;
         return -1;
     }
     void select_row(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree()->selectionModel()->select(tree_model()->index(row, tree_column::number),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
 
@@ -119,7 +119,7 @@ TEST_F(CarefulMatching, TheBoxSitsWithHackListAndClearInputAndStartsOff) {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         QCheckBox* box = careful_box();
         ASSERT_TRUE(box);
-        EXPECT_EQ(app->chk_careful, box);
+        EXPECT_EQ(chk_careful(), box);
         EXPECT_EQ(box->text(), "🎯 Careful matching");
         EXPECT_EQ(box->accessibleName(), "Careful matching");
         EXPECT_FALSE(box->isChecked());
@@ -157,7 +157,7 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
     make_music();
     const QString halo = home_file("Halo (Live).mp3");
     QFile(halo).open(QIODevice::WriteOnly);
-    app->txt_dnp->setPlainText("Macarena\n");
+    txt_dnp()->setPlainText("Macarena\n");
     QTest::mouseClick(button("Update DNP Enforcer"), Qt::LeftButton);
     paste(QString::fromUtf8(kRequests));
     select_row(row_of("Halo"));
@@ -198,7 +198,7 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
         {"Hi Alex!", "💬 NOT A SONG"},
         {"Macarena", "🚫 DNP"},
     };
-    ASSERT_EQ(app->tree_model->rowCount(), 7);
+    ASSERT_EQ(tree_model()->rowCount(), 7);
     for (int r = 0; r < 7; ++r) {
         EXPECT_EQ(cell(r, tree_column::request), rows[r].request) << r;
         EXPECT_EQ(cell(r, tree_column::status), QString::fromUtf8(rows[r].status)) << rows[r].request;
@@ -210,17 +210,17 @@ TEST_F(CarefulMatching, TogglingMatchesTheAutomaticEntriesAgainAndLeavesTheOther
         }
     }
     // The selected request is still selected, where it now stands.
-    const QModelIndexList selected = app->tree->selectionModel()->selectedRows();
+    const QModelIndexList selected = tree()->selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(cell(selected[0].row(), tree_column::request), "Crazy Love");
-    EXPECT_EQ(app->lbl_req_track->text(), "Crazy Love");
+    EXPECT_EQ(lbl_req_track()->text(), "Crazy Love");
 
     // Off again: every entry is what the defined matching made of it.
     click_careful();
     EXPECT_FALSE(app->careful_matching);
     EXPECT_EQ(by_request(), defined);
-    ASSERT_EQ(app->tree->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(app->lbl_req_track->text(), "Crazy Love");
+    ASSERT_EQ(tree()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(lbl_req_track()->text(), "Crazy Love");
 }
 
 TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
@@ -237,16 +237,16 @@ TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
         {"Hi Alex!", "💬 NOT A SONG", "missing"},
         {"Crazy Love", "✖ MISSING", "missing"},
     };
-    ASSERT_EQ(app->tree_model->rowCount(), 4);
+    ASSERT_EQ(tree_model()->rowCount(), 4);
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(rows[r].request);
         EXPECT_EQ(cell(r, tree_column::request), rows[r].request);
         EXPECT_EQ(cell(r, tree_column::status), QString::fromUtf8(rows[r].status));
-        const QModelIndex index = app->tree_model->index(r, tree_column::title);
-        EXPECT_EQ(app->tree_model->data(index, Qt::UserRole).toString(), rows[r].tag);
+        const QModelIndex index = tree_model()->index(r, tree_column::title);
+        EXPECT_EQ(tree_model()->data(index, Qt::UserRole).toString(), rows[r].tag);
         const TagColours& colours = tag_colours(rows[r].tag);
-        EXPECT_EQ(app->tree_model->data(index, Qt::BackgroundRole).value<QBrush>().color(), QColor(colours.background));
-        EXPECT_EQ(app->tree_model->data(index, Qt::ForegroundRole).value<QBrush>().color(), QColor(colours.foreground));
+        EXPECT_EQ(tree_model()->data(index, Qt::BackgroundRole).value<QBrush>().color(), QColor(colours.background));
+        EXPECT_EQ(tree_model()->data(index, Qt::ForegroundRole).value<QBrush>().color(), QColor(colours.foreground));
     }
     // Amber, and neither the hand-linked amber nor any other row's ground.
     const TagColours& check = tag_colours("check");
@@ -259,8 +259,8 @@ TEST_F(CarefulMatching, StatusesAndColoursOfCarefulRows) {
         EXPECT_STRNE(check.background, tag_colours(other).background) << other;
     // The status column is wide enough for them.
     for (int r = 0; r < 4; ++r)
-        EXPECT_GE(app->tree->columnWidth(tree_column::status),
-                  static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status));
+        EXPECT_GE(tree()->columnWidth(tree_column::status),
+                  static_cast<QAbstractItemView*>(tree())->sizeHintForColumn(tree_column::status));
 }
 
 TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsConfidence) {
@@ -269,37 +269,36 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     paste("Blinding Lights\nCrazy Love\nCrazy in Love - Beyonce\n");
     auto alternatives = [&]() {
         QStringList lines;
-        for (int i = 0; i < app->list_alts->count(); ++i) lines << app->list_alts->item(i)->text();
+        for (int i = 0; i < list_alts()->count(); ++i) lines << list_alts()->item(i)->text();
         return lines;
     };
 
     select_row(row_of("Blinding Lights"));
-    EXPECT_EQ(app->lbl_match_title->text(), "Blinding Lights");
-    EXPECT_EQ(app->lbl_match_meta->text(), "BPM:   |  KEY: ");
-    EXPECT_TRUE(app->lbl_match_reasons->isVisibleTo(window.get()));
-    EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 SURE · title matches · only The Weeknd has it · original version");
+    EXPECT_EQ(lbl_match_title()->text(), "Blinding Lights");
+    EXPECT_EQ(lbl_match_meta()->text(), "BPM:   |  KEY: ");
+    EXPECT_TRUE(lbl_match_reasons()->isVisibleTo(window.get()));
+    EXPECT_EQ(lbl_match_reasons()->text(), "🎯 SURE · title matches · only The Weeknd has it · original version");
     EXPECT_EQ(alternatives(), (QStringList{"[SURE] The Weeknd - Blinding Lights  [BPM: ]",
                                            "[CHECK] The Weeknd - Blinding Lights (Major Lazer Remix)  [BPM: ]"}));
-    EXPECT_TRUE(
-        app->list_alts->item(1)->toolTip().endsWith(".mp3\ntitle matches · by The Weeknd · remix not asked for"));
+    EXPECT_TRUE(list_alts()->item(1)->toolTip().endsWith(".mp3\ntitle matches · by The Weeknd · remix not asked for"));
 
     // The remix instead: its confidence and reasons come with it.
-    app->list_alts->setCurrentRow(1);
+    list_alts()->setCurrentRow(1);
     QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
     int row = row_of("Blinding Lights");
     EXPECT_EQ(cell(row, tree_column::title), "Blinding Lights (Major Lazer Remix)");
     EXPECT_EQ(cell(row, tree_column::status), "⚠️ CHECK");
-    EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 CHECK · title matches · by The Weeknd · remix not asked for");
+    EXPECT_EQ(lbl_match_reasons()->text(), "🎯 CHECK · title matches · by The Weeknd · remix not asked for");
 
     // A file careful matching would not choose is the DJ's choice.
     select_row(row_of("Crazy Love"));
-    EXPECT_EQ(app->lbl_match_title->text(), "✖ MISSING");
-    EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 MISSING · no file with this title");
+    EXPECT_EQ(lbl_match_title()->text(), "✖ MISSING");
+    EXPECT_EQ(lbl_match_reasons()->text(), "🎯 MISSING · no file with this title");
     const QStringList none_lines = alternatives();
     ASSERT_EQ(none_lines.size(), 2);
     const int crazy_in_love = none_lines.indexOf("[NONE] Beyoncé - Crazy in Love  [BPM: ]");
     ASSERT_GE(crazy_in_love, 0) << none_lines.join(" | ").toStdString();
-    app->list_alts->setCurrentRow(crazy_in_love);
+    list_alts()->setCurrentRow(crazy_in_love);
     app->apply_alt_match();
     row = row_of("Crazy Love");
     EXPECT_EQ(cell(row, tree_column::status), "⚠️ CHECK");
@@ -309,18 +308,18 @@ TEST_F(CarefulMatching, TheInspectorGivesTheReasonsAndAnAppliedAlternativeItsCon
     // ...and it now shares its file with another request, which both say.
     EXPECT_EQ(entry->text("match_reasons"),
               std::optional<std::string>("chosen by the DJ · same file as “Crazy in Love - Beyonce”"));
-    EXPECT_EQ(app->lbl_match_reasons->text(), "🎯 CHECK · chosen by the DJ · same file as “Crazy in Love - Beyonce”");
+    EXPECT_EQ(lbl_match_reasons()->text(), "🎯 CHECK · chosen by the DJ · same file as “Crazy in Love - Beyonce”");
     EXPECT_EQ(app->entry_for_row(row_of("Crazy in Love - Beyonce"))->text("match_reasons"),
               std::optional<std::string>("title and artist match · original version · same file as “Crazy Love”"));
 
     // Without careful matching the inspector is as it always was.
     click_careful();
     select_row(row_of("Blinding Lights"));
-    EXPECT_EQ(app->lbl_match_meta->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
-    EXPECT_FALSE(app->lbl_match_reasons->isVisibleTo(window.get()));
+    EXPECT_EQ(lbl_match_meta()->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
+    EXPECT_FALSE(lbl_match_reasons()->isVisibleTo(window.get()));
     for (const QString& line : alternatives()) EXPECT_TRUE(line.startsWith("[")) << line.toStdString();
     for (const QString& line : alternatives()) EXPECT_TRUE(line.contains("%] ")) << line.toStdString();
-    for (int i = 0; i < app->list_alts->count(); ++i) EXPECT_FALSE(app->list_alts->item(i)->toolTip().contains('\n'));
+    for (int i = 0; i < list_alts()->count(); ++i) EXPECT_FALSE(list_alts()->item(i)->toolTip().contains('\n'));
 }
 
 TEST_F(CarefulMatching, TheChoiceIsKeptForTheNextWindow) {
@@ -399,7 +398,7 @@ TEST_F(CarefulMatching, GigArchivesWithAndWithoutTheCarefulMembersLoadAndSaveAsT
             ASSERT_EQ(app->careful_matching, careful_on);
             dialogs->file_picks.push_back(in);
             app->load_gig();
-            ASSERT_EQ(app->tree_model->rowCount(), 2);
+            ASSERT_EQ(tree_model()->rowCount(), 2);
             EXPECT_EQ(cell(0, tree_column::status), QString::fromUtf8(a.statuses[0]));
             EXPECT_EQ(cell(1, tree_column::status), QString::fromUtf8(a.statuses[1]));
             dialogs->file_picks.push_back(out);

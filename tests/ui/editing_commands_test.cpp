@@ -41,26 +41,26 @@ protected:
     std::vector<int> selected() const { return app->selected_rows(); }
 
     void select(std::initializer_list<int> rows) {
-        app->tree->clearSelection();
+        tree()->clearSelection();
         for (int r : rows)
-            app->tree->selectionModel()->select(app->tree_model->index(r, tree_column::number),
-                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            tree()->selectionModel()->select(tree_model()->index(r, tree_column::number),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     // A real click on a row, as the mouse gives it.
     void click_row(int row, Qt::MouseButton button = Qt::LeftButton) {
-        QTest::mouseClick(app->tree->viewport(), button, {}, row_point(row));
+        QTest::mouseClick(tree()->viewport(), button, {}, row_point(row));
     }
     QPoint row_point(int row) const {
-        return app->tree->visualRect(app->tree_model->index(row, tree_column::status)).center();
+        return tree()->visualRect(tree_model()->index(row, tree_column::status)).center();
     }
 
     QString cell(int row, int column) const {
-        return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
+        return tree_model()->data(tree_model()->index(row, column), Qt::DisplayRole).toString();
     }
 
     QAction* menu_entry(const QString& text) const {
-        for (QAction* a : app->context_menu->actions())
+        for (QAction* a : context_menu()->actions())
             if (a->text() == text) return a;
         return nullptr;
     }
@@ -69,40 +69,40 @@ protected:
 TEST_F(EditingCommands, RightClickSelectsAnUnselectedRowButKeepsAMultipleSelection) {
     fill();
     select({1, 2, 3});
-    QTest::mousePress(app->tree->viewport(), Qt::RightButton, {}, row_point(0));
+    QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, row_point(0));
     EXPECT_EQ(selected(), std::vector<int>{0});
-    EXPECT_TRUE(app->context_menu->isVisible());
-    app->context_menu->hide();
+    EXPECT_TRUE(context_menu()->isVisible());
+    context_menu()->hide();
 
     select({1, 2, 3});
-    QTest::mousePress(app->tree->viewport(), Qt::RightButton, {}, row_point(2));
+    QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, row_point(2));
     EXPECT_EQ(selected(), (std::vector<int>{1, 2, 3}));
-    ASSERT_TRUE(app->context_menu->isVisible());
-    EXPECT_EQ(app->lbl_req_track->text(), "Robyn - Honey");
+    ASSERT_TRUE(context_menu()->isVisible());
+    EXPECT_EQ(lbl_req_track()->text(), "Robyn - Honey");
     menu_entry("❌ Remove Selected Track(s) (Del)")->trigger();
-    app->context_menu->hide();
-    EXPECT_EQ(app->tree_model->rowCount(), 2);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    context_menu()->hide();
+    EXPECT_EQ(tree_model()->rowCount(), 2);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 2");
     EXPECT_EQ(cell(0, tree_column::request), "01. Daft Punk - Da Funk");
     EXPECT_EQ(cell(1, tree_column::request), "Macarena");
     EXPECT_EQ(cell(1, tree_column::number), "2");
     EXPECT_TRUE(selected().empty());
-    EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
+    EXPECT_EQ(lbl_req_track()->text(), "Select a track...");
 
     // Below the last row: no menu, no change; the middle button opens it too.
     select({1});
-    QTest::mousePress(app->tree->viewport(), Qt::RightButton, {}, QPoint(50, 35 * 2 + 20));
-    EXPECT_FALSE(app->context_menu->isVisible());
+    QTest::mousePress(tree()->viewport(), Qt::RightButton, {}, QPoint(50, 35 * 2 + 20));
+    EXPECT_FALSE(context_menu()->isVisible());
     EXPECT_EQ(selected(), std::vector<int>{1});
-    QTest::mousePress(app->tree->viewport(), Qt::MiddleButton, {}, row_point(0));
-    EXPECT_TRUE(app->context_menu->isVisible());
+    QTest::mousePress(tree()->viewport(), Qt::MiddleButton, {}, row_point(0));
+    EXPECT_TRUE(context_menu()->isVisible());
     EXPECT_EQ(selected(), std::vector<int>{0});
-    app->context_menu->hide();
+    context_menu()->hide();
 }
 
 TEST_F(EditingCommands, MenuEntriesInOrder) {
     QStringList texts;
-    for (QAction* a : app->context_menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : context_menu()->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(texts, (QStringList{"▶️ Preview Audio (Spacebar)", "📂 Manual Link File (Double Click)",
                                   "📁 Reveal File in OS", "-", "❌ Remove Selected Track(s) (Del)", "-",
                                   "🔍 Search Selected Source"}));
@@ -112,27 +112,27 @@ TEST_F(EditingCommands, ShiftArrowsOnlyGrowTheSelection) {
     fill();
     click_row(1);
     EXPECT_EQ(selected(), std::vector<int>{1});
-    QTest::keyClick(app->tree, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(app->tree->currentIndex().row(), 2);
+    EXPECT_EQ(tree()->currentIndex().row(), 2);
     // Up after Down adds the row above the focus row rather than dropping one.
-    QTest::keyClick(app->tree, Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(app->tree, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(tree(), Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(tree(), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(app->tree->currentIndex().row(), 0);
+    EXPECT_EQ(tree()->currentIndex().row(), 0);
     // At the top: nothing more, and the table does not act on the key either.
-    QTest::keyClick(app->tree, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(tree(), Qt::Key_Up, Qt::ShiftModifier);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(app->tree->currentIndex().row(), 0);
+    EXPECT_EQ(tree()->currentIndex().row(), 0);
 
     click_row(4);
-    QTest::keyClick(app->tree, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(tree(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(selected(), std::vector<int>{4});
-    EXPECT_EQ(app->tree->currentIndex().row(), 4);
+    EXPECT_EQ(tree()->currentIndex().row(), 4);
 
     // After a redraw there is no focus row: the key is left to the table.
     app->redraw_treeview();
-    ASSERT_FALSE(app->tree->currentIndex().isValid());
+    ASSERT_FALSE(tree()->currentIndex().isValid());
     EXPECT_FALSE(app->shift_down_override());
 }
 
@@ -140,16 +140,16 @@ TEST_F(EditingCommands, SelectAllAndCopyUseThePlatformChords) {
     fill();
     app->platform().clipboard->set_text("before");
     // Nothing selected: the clipboard keeps what it had.
-    QTest::keySequence(app->tree, QKeySequence::Copy);
+    QTest::keySequence(tree(), QKeySequence::Copy);
     EXPECT_EQ(app->platform().clipboard->text(), "before");
 
     select({0, 3, 2});
-    QTest::keySequence(app->tree, QKeySequence::Copy);
+    QTest::keySequence(tree(), QKeySequence::Copy);
     EXPECT_EQ(app->platform().clipboard->text(), "Daft Punk - Da Funk\nManual - Some Song.mp3\nNothing Like It");
 
-    QTest::keySequence(app->tree, QKeySequence::SelectAll);
+    QTest::keySequence(tree(), QKeySequence::SelectAll);
     EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2, 3, 4}));
-    QTest::keySequence(app->tree, QKeySequence::Copy);
+    QTest::keySequence(tree(), QKeySequence::Copy);
     EXPECT_EQ(app->platform().clipboard->text(),
               "Daft Punk - Da Funk\nRobyn - Honey\nManual - Some Song.mp3\nNothing Like It\nMacarena");
 
@@ -162,25 +162,25 @@ TEST_F(EditingCommands, SelectAllAndCopyUseThePlatformChords) {
 
 TEST_F(EditingCommands, DeleteAndBackspaceRemoveTheSelectedRows) {
     fill();
-    QTest::keyClick(app->tree, Qt::Key_Delete);
+    QTest::keyClick(tree(), Qt::Key_Delete);
     EXPECT_EQ(app->working_tracklist.size(), 5u);
     EXPECT_FALSE(app->delete_selected_track(true));
 
     select({0, 4});
-    QTest::keyClick(app->tree, Qt::Key_Delete);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 3");
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 3");
     EXPECT_EQ(cell(0, tree_column::request), "Robyn - Honey");
     EXPECT_EQ(cell(0, tree_column::number), "1");
     select({1});
-    QTest::keyClick(app->tree, Qt::Key_Backspace);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    QTest::keyClick(tree(), Qt::Key_Backspace);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 2");
     EXPECT_EQ(cell(1, tree_column::request), "Nothing Like It");
     EXPECT_EQ(app->working_tracklist.size(), 2u);
 }
 
 TEST_F(EditingCommands, ClearAsksFirstAndTouchesOnlyTheTracklist) {
     fill();
-    app->txt_input->setPlainText("kept");
+    txt_input()->setPlainText("kept");
     app->dnp_keys = dnp_keys_from_text("Macarena");
     select({1});
     QTest::mouseClick(button("🗑️ Clear Entire Tracklist"), Qt::LeftButton);
@@ -189,15 +189,15 @@ TEST_F(EditingCommands, ClearAsksFirstAndTouchesOnlyTheTracklist) {
     EXPECT_EQ(dialogs->shown[0].title, "Clear List");
     EXPECT_EQ(dialogs->shown[0].message, "Are you sure you want to clear the entire working tracklist?");
     EXPECT_EQ(app->working_tracklist.size(), 5u);
-    EXPECT_EQ(app->tree_model->rowCount(), 5);
+    EXPECT_EQ(tree_model()->rowCount(), 5);
 
     dialogs->yes_no_answers.push_back(true);
     QTest::mouseClick(button("🗑️ Clear Entire Tracklist"), Qt::LeftButton);
     EXPECT_TRUE(app->working_tracklist.empty());
-    EXPECT_EQ(app->tree_model->rowCount(), 0);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
-    EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
-    EXPECT_EQ(app->txt_input->toPlainText(), "kept");
+    EXPECT_EQ(tree_model()->rowCount(), 0);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 0");
+    EXPECT_EQ(lbl_req_track()->text(), "Select a track...");
+    EXPECT_EQ(txt_input()->toPlainText(), "kept");
     EXPECT_EQ(app->dnp_keys.keys, std::vector<std::string>{"macarena"});
 }
 
@@ -227,7 +227,7 @@ TEST_F(EditingCommands, ManualLinkPutsTheRequestOnTheClipboardAndLinksTheChosenF
     EXPECT_EQ(cell(3, tree_column::title), "Nothing Like It (Extended).mp3");
     EXPECT_EQ(cell(3, tree_column::path), file);
     EXPECT_EQ(selected(), std::vector<int>{3});
-    EXPECT_EQ(app->lbl_match_title->text(), "Nothing Like It (Extended).mp3");
+    EXPECT_EQ(lbl_match_title()->text(), "Nothing Like It (Extended).mp3");
     const TracklistEntry& linked = app->working_tracklist[3];
     std::vector<std::string> keys;
     const auto object = linked.to_json();
@@ -253,8 +253,8 @@ TEST_F(EditingCommands, ALinkedRowIsSelectedWhereItNowStands) {
     EXPECT_EQ(cell(1, tree_column::request), "01. Daft Punk - Da Funk");
     EXPECT_EQ(cell(1, tree_column::status), "⚠️ MANUAL");
     EXPECT_EQ(selected(), std::vector<int>{1});
-    EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - Da Funk");
-    EXPECT_EQ(app->lbl_match_title->text(), "Da Funk (Live).mp3");
+    EXPECT_EQ(lbl_req_track()->text(), "01. Daft Punk - Da Funk");
+    EXPECT_EQ(lbl_match_title()->text(), "Da Funk (Live).mp3");
     // A re-linked match keeps its old tempo, key, score and alternatives.
     const TracklistEntry& relinked = app->working_tracklist[1];
     EXPECT_EQ(relinked.score(), 100);
@@ -267,7 +267,7 @@ TEST_F(EditingCommands, ADoubleClickLinksTheRowItHitAndABlockedRowStaysBlocked) 
     dialogs->file_picks.push_back(file);
     // The first click of a double click selects the row, the second links it.
     click_row(4);
-    QTest::mouseDClick(app->tree->viewport(), Qt::LeftButton, {}, row_point(4));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, row_point(4));
     ASSERT_EQ(dialogs->shown_of(DialogKind::open_file).size(), 1u);
     EXPECT_EQ(cell(4, tree_column::status), "🚫 DNP");
     EXPECT_EQ(cell(4, tree_column::request), "Macarena");

@@ -46,16 +46,16 @@ protected:
         }
         dialogs->folder_picks.push_back(music);
         QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
-        app->txt_input->setPlainText(
+        txt_input()->setPlainText(
             "Whitney Houston - I Wanna Dance With Somebody (Who Loves Me)\n"
             "Daft Punk - One More Time\nDua Lipa - Levitate\nEarth Wind and Fire - September\n"
             "Some Very Long Request From The Client That Goes On - Extended Club Remix\n");
         QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
-        ASSERT_EQ(app->tree_model->rowCount(), 5);
+        ASSERT_EQ(tree_model()->rowCount(), 5);
         // The inspector at its fullest: a request and a title over two lines.
-        app->tree->selectionModel()->select(app->tree_model->index(0, tree_column::number),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        ASSERT_TRUE(app->lbl_match_title->text().startsWith("I Wanna Dance"));
+        tree()->selectionModel()->select(tree_model()->index(0, tree_column::number),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_TRUE(lbl_match_title()->text().startsWith("I Wanna Dance"));
     }
 
     void show_at(QSize size) {
@@ -77,7 +77,7 @@ protected:
         for (auto* w : window->findChildren<QPlainTextEdit*>()) controls << w;
         for (auto* w : window->findChildren<QListWidget*>()) controls << w;
         for (auto* w : window->findChildren<QTabBar*>()) controls << w;
-        controls << app->tree->viewport() << app->lbl_db_status << app->lbl_track_count;
+        controls << tree()->viewport() << lbl_db_status() << lbl_track_count();
         int checked = 0;
         for (QWidget* w : controls) {
             if (!w->isVisibleTo(window.get())) continue;
@@ -95,8 +95,8 @@ protected:
     }
 
     void expect_read_columns_whole(const QString& where) {
-        const QHeaderView* header = app->tree->horizontalHeader();
-        const int view = app->tree->viewport()->width();
+        const QHeaderView* header = tree()->horizontalHeader();
+        const int view = tree()->viewport()->width();
         for (int c : {tree_column::status, tree_column::artist, tree_column::title, tree_column::request}) {
             const int x = header->sectionViewportPosition(c);
             EXPECT_GE(x, 0) << where.toStdString() << " column " << c;
@@ -104,7 +104,7 @@ protected:
         }
         // "⚠️ 66% MATCH" and "✔ 100% MATCH" read whole.
         EXPECT_GE(header->sectionSize(tree_column::status),
-                  static_cast<QAbstractItemView*>(app->tree)->sizeHintForColumn(tree_column::status))
+                  static_cast<QAbstractItemView*>(tree())->sizeHintForColumn(tree_column::status))
             << where.toStdString();
         // The path takes what is left; nothing lies beyond the right edge.
         EXPECT_LE(header->length(), view) << where.toStdString();
@@ -118,10 +118,10 @@ TEST_F(LaptopWindow, EveryControlAndTheReadColumnsFitWithoutScrolling) {
         const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         show_at(size);
         ASSERT_EQ(window->size(), size) << where.toStdString() << ": the window needs more room";
-        app->left_notebook->setCurrentIndex(1);
+        left_notebook()->setCurrentIndex(1);
         settle();
         expect_all_controls_whole(where + " DNP tab");
-        app->left_notebook->setCurrentIndex(0);
+        left_notebook()->setCurrentIndex(0);
         settle();
         expect_all_controls_whole(where);
         expect_read_columns_whole(where);
@@ -133,10 +133,10 @@ TEST_F(LaptopWindow, CarefulMatchingsReasonsFitToo) {
     ASSERT_TRUE(careful);
     QTest::mouseClick(careful, Qt::LeftButton, {}, QPoint(8, careful->height() / 2));
     ASSERT_TRUE(app->careful_matching);
-    app->tree->selectionModel()->select(app->tree_model->index(0, tree_column::number),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    ASSERT_TRUE(app->lbl_match_reasons->isVisibleTo(window.get()));
-    ASSERT_TRUE(app->lbl_match_reasons->text().startsWith("🎯 SURE · ")) << app->lbl_match_reasons->text().toStdString();
+    tree()->selectionModel()->select(tree_model()->index(0, tree_column::number),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(lbl_match_reasons()->isVisibleTo(window.get()));
+    ASSERT_TRUE(lbl_match_reasons()->text().startsWith("🎯 SURE · ")) << lbl_match_reasons()->text().toStdString();
     for (const QSize size : {QSize(1366, 768), QSize(1280, 720)}) {
         const QString where = QStringLiteral("%1x%2 careful").arg(size.width()).arg(size.height());
         show_at(size);
@@ -153,17 +153,17 @@ TEST_F(LaptopWindow, ALongStatusIsShortenedNotWidened) {
     settle();
     EXPECT_EQ(window->width(), 1366);
     EXPECT_LE(window->minimumSizeHint().width(), 1366);
-    EXPECT_EQ(app->lbl_db_status->text(), status);
+    EXPECT_EQ(lbl_db_status()->text(), status);
     expect_all_controls_whole(QStringLiteral("long status"));
     // The whole text is at hand when it does not fit.
-    app->lbl_db_status->repaint();
-    EXPECT_EQ(app->lbl_db_status->toolTip(), status);
+    lbl_db_status()->repaint();
+    EXPECT_EQ(lbl_db_status()->toolTip(), status);
 
     // A short text needs no tooltip.
     app->set_status(QStringLiteral("🟢 Loaded 4 Tracks in Memory"), QStringLiteral("#3fb950"));
     settle();
-    app->lbl_db_status->repaint();
-    EXPECT_TRUE(app->lbl_db_status->toolTip().isEmpty());
+    lbl_db_status()->repaint();
+    EXPECT_TRUE(lbl_db_status()->toolTip().isEmpty());
 }
 
 TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
@@ -179,20 +179,20 @@ TEST_F(LaptopWindow, WithRoomEnoughTheFullMeasuresHold) {
     const int full_button = button("📋 Copy List (Socials)")->height();
     expect_all_controls_whole(QStringLiteral("1920x1080"));
     expect_read_columns_whole(QStringLiteral("1920x1080"));
-    for (int c : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(app->tree->columnWidth(c), kTreeColumns[c].width) << c;
-    EXPECT_GE(app->tree->columnWidth(tree_column::status), kTreeColumns[tree_column::status].width);
+    for (int c : {0, 2, 3, 4, 5, 6}) EXPECT_EQ(tree()->columnWidth(c), kTreeColumns[c].width) << c;
+    EXPECT_GE(tree()->columnWidth(tree_column::status), kTreeColumns[tree_column::status].width);
 
     // The DJ may drag any column; a laptop screen asks for tighter measures.
     for (int c = 0; c < kTreeColumnCount; ++c)
-        EXPECT_EQ(app->tree->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive) << c;
+        EXPECT_EQ(tree()->horizontalHeader()->sectionResizeMode(c), QHeaderView::Interactive) << c;
     show_at(QSize(1366, 768));
     EXPECT_LT(button("📋 Copy List (Socials)")->height(), full_button);
     // ...and back.
     show_at(QSize(1920, 1080));
     EXPECT_EQ(left->width(), 440);
-    EXPECT_EQ(app->chk_careful->geometry().center().y(), button("Hack List ⚡")->geometry().center().y());
+    EXPECT_EQ(chk_careful()->geometry().center().y(), button("Hack List ⚡")->geometry().center().y());
     EXPECT_EQ(button("📋 Copy List (Socials)")->height(), full_button);
-    EXPECT_EQ(app->tree->columnWidth(tree_column::request), kTreeColumns[tree_column::request].width);
+    EXPECT_EQ(tree()->columnWidth(tree_column::request), kTreeColumns[tree_column::request].width);
 }
 
 TEST(ShareWidth, EachPartGivesInProportionToWhatItCanGive) {

@@ -30,24 +30,24 @@ TEST_F(MainWindow, StartsWithTitleEmptyStateAndStatus) {
     EXPECT_EQ(app->settings_file, home_file(".tarvello_settings.json"));
     EXPECT_FALSE(QFileInfo::exists(app->settings_file)) << "nothing is written at start";
 
-    EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    EXPECT_EQ(lbl_db_status()->text(), "No Music Loaded");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
     // Beside the status, only while audio files are copied.
-    EXPECT_TRUE(app->btn_cancel_work->isHidden());
-    EXPECT_EQ(app->btn_cancel_work->parentWidget(), app->lbl_db_status->parentWidget()->parentWidget());
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
-    EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
-    EXPECT_EQ(app->left_notebook->currentIndex(), 0);
-    EXPECT_EQ(app->left_notebook->tabText(0), "📥 Requests");
-    EXPECT_EQ(app->left_notebook->tabText(1), "🚫 DNP");
-    EXPECT_EQ(app->tree_model->rowCount(), 0);
+    EXPECT_TRUE(btn_cancel_work()->isHidden());
+    EXPECT_EQ(btn_cancel_work()->parentWidget(), lbl_db_status()->parentWidget()->parentWidget());
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 0");
+    EXPECT_EQ(lbl_req_track()->text(), "Select a track...");
+    EXPECT_EQ(left_notebook()->currentIndex(), 0);
+    EXPECT_EQ(left_notebook()->tabText(0), "📥 Requests");
+    EXPECT_EQ(left_notebook()->tabText(1), "🚫 DNP");
+    EXPECT_EQ(tree_model()->rowCount(), 0);
 }
 
 TEST_F(MainWindow, SourceSelectorOffersTheSourcesInOrderAndCannotBeTyped) {
-    ASSERT_EQ(app->source_combo->count(), 9);
-    EXPECT_FALSE(app->source_combo->isEditable());
-    EXPECT_EQ(app->source_combo->itemText(0), "YouTube");
-    EXPECT_EQ(app->source_combo->itemText(8), "Google");
+    ASSERT_EQ(source_combo()->count(), 9);
+    EXPECT_FALSE(source_combo()->isEditable());
+    EXPECT_EQ(source_combo()->itemText(0), "YouTube");
+    EXPECT_EQ(source_combo()->itemText(8), "Google");
     EXPECT_EQ(app->source_var(), "YouTube");
 }
 
@@ -103,7 +103,7 @@ TEST_F(MainWindow, TopAndBottomBarsReadInOrder) {
     };
     window->resize(1600, 1000);
     QApplication::processEvents();
-    EXPECT_LT(app->lbl_db_status->mapTo(window.get(), QPoint(0, 0)).x(),
+    EXPECT_LT(lbl_db_status()->mapTo(window.get(), QPoint(0, 0)).x(),
               button("📁 Open Music Library Folder")->mapTo(window.get(), QPoint(0, 0)).x());
     EXPECT_TRUE(left_of("📁 Open Music Library Folder", "🔄 Scan VDJ / Lexicon"));
     EXPECT_TRUE(left_of("🔄 Scan VDJ / Lexicon", "💾 Save Gig Archive"));
@@ -111,9 +111,9 @@ TEST_F(MainWindow, TopAndBottomBarsReadInOrder) {
     EXPECT_TRUE(left_of("📂 Load Gig", "📖 App Guide"));
     EXPECT_TRUE(left_of("💾 Export to Virtual DJ (.m3u)", "📁 Export AUDIO to Desktop"));
     EXPECT_LT(button("📁 Export AUDIO to Desktop")->mapTo(window.get(), QPoint(0, 0)).x(),
-              app->lbl_track_count->mapTo(window.get(), QPoint(0, 0)).x());
+              lbl_track_count()->mapTo(window.get(), QPoint(0, 0)).x());
     EXPECT_TRUE(left_of("📁 Export AUDIO to Desktop", "🟢 Connect & Export to Spotify"));
-    EXPECT_LT(app->lbl_track_count->mapTo(window.get(), QPoint(0, 0)).x(),
+    EXPECT_LT(lbl_track_count()->mapTo(window.get(), QPoint(0, 0)).x(),
               button("🟢 Connect & Export to Spotify")->mapTo(window.get(), QPoint(0, 0)).x());
 }
 
@@ -142,8 +142,8 @@ TEST_F(MainWindow, TheCentreGivesUpWidthBeforeTheSideColumns) {
     EXPECT_LT(left->width(), 440);
     EXPECT_LT(right->width(), 380);
     EXPECT_GE(left->width(), left->layout()->minimumSize().width());
-    EXPECT_GE(right->width(), app->inspector_frame->minimumSizeHint().width());
-    EXPECT_GE(right->width(), app->tools_frame->minimumSizeHint().width());
+    EXPECT_GE(right->width(), inspector_frame()->minimumSizeHint().width());
+    EXPECT_GE(right->width(), tools_frame()->minimumSizeHint().width());
 }
 
 TEST_F(MainWindow, TableColumnsHeadingsWidthsAndSelection) {
@@ -157,18 +157,18 @@ TEST_F(MainWindow, TableColumnsHeadingsWidthsAndSelection) {
         {"Track Requested", 250, Qt::AlignLeft | Qt::AlignVCenter},
         {"Local File Path", 300, Qt::AlignLeft | Qt::AlignVCenter},
     };
-    ASSERT_EQ(app->tree_model->columnCount(), 8);
+    ASSERT_EQ(tree_model()->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(app->tree_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), std::get<0>(columns[c]));
+        EXPECT_EQ(tree_model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), std::get<0>(columns[c]));
         if (c != tree_column::path) {
-            EXPECT_EQ(app->tree->columnWidth(c), std::get<1>(columns[c])) << c;
+            EXPECT_EQ(tree()->columnWidth(c), std::get<1>(columns[c])) << c;
         }
         EXPECT_EQ(kTreeColumns[c].alignment, std::get<2>(columns[c])) << c;
     }
-    EXPECT_EQ(app->tree->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_EQ(app->tree->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(app->tree->verticalHeader()->defaultSectionSize(), 35);
-    EXPECT_FALSE(app->tree->verticalHeader()->isVisible());
+    EXPECT_EQ(tree()->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(tree()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(tree()->verticalHeader()->defaultSectionSize(), 35);
+    EXPECT_FALSE(tree()->verticalHeader()->isVisible());
 }
 
 TEST_F(MainWindow, RowTagsHaveTheirColours) {
@@ -199,30 +199,30 @@ TEST_F(MainWindow, StandardDialogsAreDarkAndReadableToo) {
 
 TEST_F(MainWindow, ContextMenuEntries) {
     QStringList entries;
-    for (QAction* action : app->context_menu->actions())
+    for (QAction* action : context_menu()->actions())
         entries << (action->isSeparator() ? QStringLiteral("---") : action->text());
     EXPECT_EQ(entries, (QStringList{"▶️ Preview Audio (Spacebar)", "📂 Manual Link File (Double Click)",
                                     "📁 Reveal File in OS", "---", "❌ Remove Selected Track(s) (Del)", "---",
                                     "🔍 Search Selected Source"}));
-    EXPECT_FALSE(app->context_menu->isTearOffEnabled());
+    EXPECT_FALSE(context_menu()->isTearOffEnabled());
 }
 
 TEST_F(MainWindow, InspectorStartsEmpty) {
-    EXPECT_TRUE(app->lbl_match_title->text().isEmpty());
-    EXPECT_TRUE(app->lbl_match_artist->text().isEmpty());
-    EXPECT_TRUE(app->lbl_match_meta->text().isEmpty());
-    EXPECT_EQ(app->list_alts->count(), 0);
-    EXPECT_EQ(label_colour(app->lbl_match_meta), "#8b949e");
-    EXPECT_EQ(label_colour(app->lbl_match_title), "#56d364");
+    EXPECT_TRUE(lbl_match_title()->text().isEmpty());
+    EXPECT_TRUE(lbl_match_artist()->text().isEmpty());
+    EXPECT_TRUE(lbl_match_meta()->text().isEmpty());
+    EXPECT_EQ(list_alts()->count(), 0);
+    EXPECT_EQ(label_colour(lbl_match_meta()), "#8b949e");
+    EXPECT_EQ(label_colour(lbl_match_title()), "#56d364");
 }
 
 TEST_F(MainWindow, ClearInputEmptiesOnlyTheRequestBox) {
     app->add_to_working_list("Some Request");
-    app->txt_input->setPlainText("line one\nline two");
+    txt_input()->setPlainText("line one\nline two");
     QTest::mouseClick(button("🗑️ Clear Input"), Qt::LeftButton);
-    EXPECT_TRUE(app->txt_input->toPlainText().isEmpty());
+    EXPECT_TRUE(txt_input()->toPlainText().isEmpty());
     EXPECT_EQ(app->working_tracklist.size(), 1u);
-    EXPECT_EQ(app->tree_model->rowCount(), 1);
+    EXPECT_EQ(tree_model()->rowCount(), 1);
 }
 
 TEST_F(MainWindow, TheWindowFillsTheScreen) {

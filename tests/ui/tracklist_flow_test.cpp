@@ -43,20 +43,21 @@ protected:
     void scan() { scan(music); }
 
     QString cell(int row, int column) const {
-        return app->tree_model->data(app->tree_model->index(row, column), Qt::DisplayRole).toString();
+        return tree_model()->data(tree_model()->index(row, column), Qt::DisplayRole).toString();
     }
     QString tag(int row) const {
-        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::UserRole).toString();
+        return tree_model()->data(tree_model()->index(row, tree_column::number), Qt::UserRole).toString();
     }
     QColor background(int row) const {
-        return app->tree_model->data(app->tree_model->index(row, tree_column::number), Qt::BackgroundRole)
+        return tree_model()
+            ->data(tree_model()->index(row, tree_column::number), Qt::BackgroundRole)
             .value<QBrush>()
             .color();
     }
 
     void select_row(int row) {
-        app->tree->selectionModel()->select(app->tree_model->index(row, tree_column::number),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tree()->selectionModel()->select(tree_model()->index(row, tree_column::number),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };
 
@@ -66,19 +67,19 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
                 "Punk Rock Anthem.mp3", "notes.txt"});
     scan();
     EXPECT_EQ(app->database.size(), 6u);
-    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 6 Tracks in Memory");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_EQ(lbl_db_status()->text(), "🟢 Loaded 6 Tracks in Memory");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#3fb950");
     ASSERT_EQ(dialogs->shown_of(DialogKind::info).size(), 1u);
     EXPECT_EQ(dialogs->shown_of(DialogKind::info)[0].title, "Scan Complete");
     EXPECT_EQ(dialogs->shown_of(DialogKind::info)[0].message,
               "Successfully indexed 6 audio files from your folder and subdirectories!");
 
-    app->txt_dnp->setPlainText("Macarena\nIntro\n");
+    txt_dnp()->setPlainText("Macarena\nIntro\n");
     QTest::mouseClick(button("Update DNP Enforcer"), Qt::LeftButton);
     EXPECT_EQ(dialogs->shown.back().title, "DNP");
     EXPECT_EQ(dialogs->shown.back().message, "1 blocked phrases registered.");
 
-    app->txt_input->setPlainText(
+    txt_input()->setPlainText(
         "  Nothing Like This Exists  \n"
         "#EXTM3U\n"
         "#EXTINF:215,Daft Punk - Around the World\n"
@@ -89,9 +90,9 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
         "Gorillaz - Feel Good Inc\r\n");
     QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
 
-    EXPECT_TRUE(app->txt_input->toPlainText().isEmpty());
-    ASSERT_EQ(app->tree_model->rowCount(), 5);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 5");
+    EXPECT_TRUE(txt_input()->toPlainText().isEmpty());
+    ASSERT_EQ(tree_model()->rowCount(), 5);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 5");
     // Matched first (in paste order), then missing, then blocked.
     EXPECT_EQ(cell(0, tree_column::request), "Daft Punk - Around the World");
     EXPECT_EQ(cell(1, tree_column::request), "01. Daft Punk - One More Time");
@@ -115,7 +116,7 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     // The list itself is in table order, each entry carrying its row's id.
     for (int r = 0; r < 5; ++r)
         EXPECT_EQ(QString::fromStdString(*app->working_tracklist[static_cast<std::size_t>(r)].id),
-                  app->tree_model->row_at(r).id);
+                  tree_model()->row_at(r).id);
 
     // Inspector on the numbered request: the four ranked alternatives. The
     // two files at 100 come in library order, which is the order in which
@@ -131,16 +132,16 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     const QString first_title = plain_first ? "One More Time" : "One More Time (Radio Edit)";
     const QString second_title = plain_first ? "One More Time (Radio Edit)" : "One More Time";
     select_row(1);
-    EXPECT_EQ(app->lbl_req_track->text(), "01. Daft Punk - One More Time");
-    EXPECT_EQ(app->lbl_match_title->text(), first_title);
-    EXPECT_EQ(app->lbl_match_artist->text(), "Daft Punk");
-    EXPECT_EQ(label_colour(app->lbl_match_title), "#56d364");
-    EXPECT_EQ(app->lbl_match_meta->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
-    ASSERT_EQ(app->list_alts->count(), 4);
-    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Daft Punk - " + first_title + "  [BPM: ]");
-    EXPECT_EQ(app->list_alts->item(1)->text(), "[100%] Daft Punk - " + second_title + "  [BPM: ]");
-    EXPECT_EQ(app->list_alts->item(2)->text(), "[99%] One More Time - Daft Punk Remix  [BPM: ]");
-    EXPECT_EQ(app->list_alts->item(3)->text(), "[40%] Daft Punk - Around The World  [BPM: ]");
+    EXPECT_EQ(lbl_req_track()->text(), "01. Daft Punk - One More Time");
+    EXPECT_EQ(lbl_match_title()->text(), first_title);
+    EXPECT_EQ(lbl_match_artist()->text(), "Daft Punk");
+    EXPECT_EQ(label_colour(lbl_match_title()), "#56d364");
+    EXPECT_EQ(lbl_match_meta()->text(), "🔥 100% MATCH  |  BPM:   |  KEY: ");
+    ASSERT_EQ(list_alts()->count(), 4);
+    EXPECT_EQ(list_alts()->item(0)->text(), "[100%] Daft Punk - " + first_title + "  [BPM: ]");
+    EXPECT_EQ(list_alts()->item(1)->text(), "[100%] Daft Punk - " + second_title + "  [BPM: ]");
+    EXPECT_EQ(list_alts()->item(2)->text(), "[99%] One More Time - Daft Punk Remix  [BPM: ]");
+    EXPECT_EQ(list_alts()->item(3)->text(), "[40%] Daft Punk - Around The World  [BPM: ]");
 
     // Nothing chosen in the list: applying does nothing.
     const auto before = app->working_tracklist[1].to_json();
@@ -148,7 +149,7 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     EXPECT_EQ(app->working_tracklist[1].to_json()["path"], before["path"]);
 
     // Apply the 99% remix.
-    app->list_alts->setCurrentRow(2);
+    list_alts()->setCurrentRow(2);
     QTest::mouseClick(button("✔ Apply Selected Match"), Qt::LeftButton);
     const TracklistEntry& applied = app->working_tracklist[1];
     EXPECT_EQ(applied.text_or_empty("title"), "Daft Punk Remix");
@@ -156,25 +157,25 @@ TEST_F(TracklistFlow, ScanPasteReviewAndApply) {
     EXPECT_EQ(applied.candidates().size(), 4u);
     EXPECT_EQ(cell(1, tree_column::status), "⚠️ 99% MATCH");
     // Still selected, inspector shows the applied file with no line chosen.
-    const auto rows = app->tree->selectionModel()->selectedRows();
+    const auto rows = tree()->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].row(), 1);
-    EXPECT_EQ(app->lbl_match_title->text(), "Daft Punk Remix");
-    EXPECT_EQ(app->lbl_match_meta->text(), "🔥 99% MATCH  |  BPM:   |  KEY: ");
-    EXPECT_TRUE(app->list_alts->selectedItems().isEmpty());
+    EXPECT_EQ(lbl_match_title()->text(), "Daft Punk Remix");
+    EXPECT_EQ(lbl_match_meta()->text(), "🔥 99% MATCH  |  BPM:   |  KEY: ");
+    EXPECT_TRUE(list_alts()->selectedItems().isEmpty());
 
     // A missing row.
     select_row(3);
-    EXPECT_EQ(app->lbl_match_title->text(), "✖ MISSING");
-    EXPECT_EQ(label_colour(app->lbl_match_title), "#ff7b72");
-    EXPECT_EQ(app->lbl_match_artist->text(), "No file matched in library");
-    EXPECT_EQ(app->lbl_match_meta->text(), "Use buttons below to search pools");
-    EXPECT_EQ(app->list_alts->count(), 0);
+    EXPECT_EQ(lbl_match_title()->text(), "✖ MISSING");
+    EXPECT_EQ(label_colour(lbl_match_title()), "#ff7b72");
+    EXPECT_EQ(lbl_match_artist()->text(), "No file matched in library");
+    EXPECT_EQ(lbl_match_meta()->text(), "Use buttons below to search pools");
+    EXPECT_EQ(list_alts()->count(), 0);
 
     // Clearing the selection empties the panel.
-    app->tree->clearSelection();
-    EXPECT_EQ(app->lbl_req_track->text(), "Select a track...");
-    EXPECT_TRUE(app->lbl_match_title->text().isEmpty());
+    tree()->clearSelection();
+    EXPECT_EQ(lbl_req_track()->text(), "Select a track...");
+    EXPECT_TRUE(lbl_match_title()->text().isEmpty());
     EXPECT_TRUE(app->current_alt_matches.empty());
 }
 
@@ -192,14 +193,14 @@ TEST_F(TracklistFlow, ApplyingMovesALinkedEntryBackToTheMatchedGroup) {
     app->working_tracklist[0].set("match_score", 100);
 
     select_row(0);
-    ASSERT_EQ(app->list_alts->count(), 2);
+    ASSERT_EQ(list_alts()->count(), 2);
     // Both score 100; their order is the folder's listing order.
-    app->list_alts->setCurrentRow(app->list_alts->item(0)->text().contains("(Live)") ? 0 : 1);
+    list_alts()->setCurrentRow(list_alts()->item(0)->text().contains("(Live)") ? 0 : 1);
     app->apply_alt_match();
     EXPECT_EQ(cell(0, tree_column::status), "✔ 100% MATCH");
     EXPECT_EQ(cell(0, tree_column::title), "Song (Live)");
-    EXPECT_EQ(app->tree->selectionModel()->selectedRows().value(0).row(), 0);
-    EXPECT_EQ(app->lbl_match_title->text(), "Song (Live)");
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().value(0).row(), 0);
+    EXPECT_EQ(lbl_match_title()->text(), "Song (Live)");
 }
 
 TEST_F(TracklistFlow, ScanningAgainSaysTheFilesAreLoaded) {
@@ -230,8 +231,8 @@ TEST_F(TracklistFlow, ScanningAgainSaysTheFilesAreLoaded) {
         dialogs->shown.clear();
         scan(step.folder);
         EXPECT_EQ(app->database.size(), step.library);
-        EXPECT_EQ(app->lbl_db_status->text(), QString::fromUtf8(step.status));
-        EXPECT_EQ(label_colour(app->lbl_db_status), step.colour);
+        EXPECT_EQ(lbl_db_status()->text(), QString::fromUtf8(step.status));
+        EXPECT_EQ(label_colour(lbl_db_status()), step.colour);
         const auto reports = dialogs->shown_of(DialogKind::info);
         ASSERT_EQ(reports.size(), step.report ? 1u : 0u);
         if (step.report) {
@@ -248,13 +249,13 @@ TEST_F(TracklistFlow, TheSameSongInTwoFoldersIsToldApartByItsPath) {
     scan();
     app->add_to_working_list("Artist - Song");
     select_row(0);
-    ASSERT_EQ(app->list_alts->count(), 2);
+    ASSERT_EQ(list_alts()->count(), 2);
     // The lines read the same; the tooltips name the two files.
-    EXPECT_EQ(app->list_alts->item(0)->text(), "[100%] Artist - Song  [BPM: ]");
-    EXPECT_EQ(app->list_alts->item(1)->text(), app->list_alts->item(0)->text());
+    EXPECT_EQ(list_alts()->item(0)->text(), "[100%] Artist - Song  [BPM: ]");
+    EXPECT_EQ(list_alts()->item(1)->text(), list_alts()->item(0)->text());
     QStringList tips;
     for (int i = 0; i < 2; ++i) {
-        const QListWidgetItem* item = app->list_alts->item(i);
+        const QListWidgetItem* item = list_alts()->item(i);
         // Each line's own candidate, the one applying that line links.
         EXPECT_EQ(item->data(Qt::ToolTipRole).toString(),
                   QString::fromStdString(json_text(app->current_alt_matches[static_cast<std::size_t>(i)], "path")));
@@ -267,22 +268,22 @@ TEST_F(TracklistFlow, TheSameSongInTwoFoldersIsToldApartByItsPath) {
 
 TEST_F(TracklistFlow, CancellingTheFolderDialogChangesNothing) {
     QTest::mouseClick(button("📁 Open Music Library Folder"), Qt::LeftButton);
-    EXPECT_EQ(app->lbl_db_status->text(), "No Music Loaded");
+    EXPECT_EQ(lbl_db_status()->text(), "No Music Loaded");
     EXPECT_TRUE(app->database.empty());
 }
 
 TEST_F(TracklistFlow, BlankPasteStillRedrawsAndEmptiesTheBox) {
-    app->txt_input->setPlainText("\n   \n\t\n");
+    txt_input()->setPlainText("\n   \n\t\n");
     QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
     EXPECT_TRUE(app->working_tracklist.empty());
-    EXPECT_TRUE(app->txt_input->toPlainText().isEmpty());
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 0");
+    EXPECT_TRUE(txt_input()->toPlainText().isEmpty());
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 0");
 }
 
 TEST_F(TracklistFlow, PastedTextReachesIntakeExactlyAsPasted) {
     // No-break spaces (common in mail and web text) stay as they are, and a
     // Unicode line separator does not split a request in two.
-    app->txt_input->setPlainText(QString::fromUtf8("Artist\u00a0-\u00a0Title\nOne\u2028Line"));
+    txt_input()->setPlainText(QString::fromUtf8("Artist\u00a0-\u00a0Title\nOne\u2028Line"));
     QTest::mouseClick(button("Hack List ⚡"), Qt::LeftButton);
     ASSERT_EQ(app->working_tracklist.size(), 2u);
     EXPECT_EQ(*app->working_tracklist[0].original, "Artist\u00a0-\u00a0Title");
@@ -294,15 +295,15 @@ TEST_F(TracklistFlow, OnlyALeftDoubleClickAppliesAnAlternative) {
     scan();
     app->add_to_working_list("Artist - Song");
     select_row(0);
-    ASSERT_EQ(app->list_alts->count(), 2);
+    ASSERT_EQ(list_alts()->count(), 2);
     const std::string before = app->working_tracklist[0].text_or_empty("path");
     const int other = 1;
-    const QPoint where = app->list_alts->visualItemRect(app->list_alts->item(other)).center();
-    app->list_alts->setCurrentRow(other);
-    QTest::mouseDClick(app->list_alts->viewport(), Qt::RightButton, {}, where);
+    const QPoint where = list_alts()->visualItemRect(list_alts()->item(other)).center();
+    list_alts()->setCurrentRow(other);
+    QTest::mouseDClick(list_alts()->viewport(), Qt::RightButton, {}, where);
     EXPECT_EQ(app->working_tracklist[0].text_or_empty("path"), before);
-    app->list_alts->setCurrentRow(other);
-    QTest::mouseDClick(app->list_alts->viewport(), Qt::LeftButton, {}, where);
+    list_alts()->setCurrentRow(other);
+    QTest::mouseDClick(list_alts()->viewport(), Qt::LeftButton, {}, where);
     EXPECT_NE(app->working_tracklist[0].text_or_empty("path"), before);
 }
 
@@ -310,10 +311,10 @@ TEST_F(TracklistFlow, IntakeWithTheRedrawFlag) {
     app->add_to_working_list("   ");
     EXPECT_TRUE(app->working_tracklist.empty());
     app->add_to_working_list("Song A", false);
-    EXPECT_EQ(app->tree_model->rowCount(), 0);
+    EXPECT_EQ(tree_model()->rowCount(), 0);
     app->add_to_working_list("Song B");
-    EXPECT_EQ(app->tree_model->rowCount(), 2);
-    EXPECT_EQ(app->lbl_track_count->text(), "Total Tracks: 2");
+    EXPECT_EQ(tree_model()->rowCount(), 2);
+    EXPECT_EQ(lbl_track_count()->text(), "Total Tracks: 2");
 }
 
 TEST_F(TracklistFlow, DatabasesFromTheHomeFolder) {
@@ -332,22 +333,22 @@ TEST_F(TracklistFlow, DatabasesFromTheHomeFolder) {
     ASSERT_EQ(app->database.size(), 2u);
     EXPECT_EQ(app->database[0].bpm, "128");
     EXPECT_EQ(app->database[0].key, "Am");
-    EXPECT_EQ(app->lbl_db_status->text(), "🟢 Loaded 2 Tracks (BPM/Key Ready)");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#3fb950");
+    EXPECT_EQ(lbl_db_status()->text(), "🟢 Loaded 2 Tracks (BPM/Key Ready)");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#3fb950");
     EXPECT_TRUE(dialogs->shown.empty());
 
     app->add_to_working_list("Artist - Title");
     const auto meta = [&]() {
         select_row(0);
-        return app->lbl_match_meta->text();
+        return lbl_match_meta()->text();
     };
     EXPECT_EQ(meta(), "🔥 100% MATCH  |  BPM: 128  |  KEY: Am");
 }
 
 TEST_F(TracklistFlow, NoDatabaseAnywhere) {
     QTest::mouseClick(button("🔄 Scan VDJ / Lexicon"), Qt::LeftButton);
-    EXPECT_EQ(app->lbl_db_status->text(), "🔴 No Database Found");
-    EXPECT_EQ(label_colour(app->lbl_db_status), "#ff7b72");
+    EXPECT_EQ(lbl_db_status()->text(), "🔴 No Database Found");
+    EXPECT_EQ(label_colour(lbl_db_status()), "#ff7b72");
 }
 
 }  // namespace
