@@ -68,21 +68,13 @@ const Fixture& fixture(std::size_t size) {
     for (int i = 0; i < 500; ++i) {
         const Song& s = pick(songs, rng);
         switch (i % 5) {
-            case 0:
-                slot->requests.push_back(s.artist + " - " + s.title);
-                break;  // present
-            case 1:
-                slot->requests.push_back(std::to_string(i % 30 + 1) + ". " + s.title + " - " + s.artist);
-                break;
-            case 2:
-                slot->requests.push_back(s.title);
-                break;  // partial
-            case 3:
-                slot->requests.push_back(s.artist + " - " + title_text(rng));
-                break;  // partial
-            default:
-                slot->requests.push_back(made_up_name(rng) + " " + made_up_name(rng) + " - " + made_up_name(rng) + " " +
-                                         pick(kWords, rng));  // absent
+        case 0: slot->requests.push_back(s.artist + " - " + s.title); break;  // present
+        case 1: slot->requests.push_back(std::to_string(i % 30 + 1) + ". " + s.title + " - " + s.artist); break;
+        case 2: slot->requests.push_back(s.title); break;                             // partial
+        case 3: slot->requests.push_back(s.artist + " - " + title_text(rng)); break;  // partial
+        default:
+            slot->requests.push_back(made_up_name(rng) + " " + made_up_name(rng) + " - " + made_up_name(rng) + " " +
+                                     pick(kWords, rng));  // absent
         }
     }
     return *slot;

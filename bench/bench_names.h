@@ -56,16 +56,11 @@ inline std::string made_up_name(std::mt19937& rng) {
 
 inline std::string artist_name(std::mt19937& rng) {
     switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-        case 0:
-            return pick(kFirst, rng) + " " + pick(kLast, rng);
-        case 1:
-            return "The " + made_up_name(rng) + "s";
-        case 2:
-            return made_up_name(rng);
-        case 3:
-            return pick(kFirst, rng) + " " + made_up_name(rng);
-        default:
-            return made_up_name(rng) + " & " + pick(kFirst, rng) + " " + pick(kLast, rng);
+    case 0: return pick(kFirst, rng) + " " + pick(kLast, rng);
+    case 1: return "The " + made_up_name(rng) + "s";
+    case 2: return made_up_name(rng);
+    case 3: return pick(kFirst, rng) + " " + made_up_name(rng);
+    default: return made_up_name(rng) + " & " + pick(kFirst, rng) + " " + pick(kLast, rng);
     }
 }
 

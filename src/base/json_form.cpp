@@ -49,45 +49,43 @@ void write_bytes(std::string_view s, std::string& out) {
 
 void write_value(const ordered_json& v, std::string& out) {
     switch (v.type()) {
-        case ordered_json::value_t::object: {
-            out += '{';
-            bool first = true;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (!first) out += ", ";
-                first = false;
-                // Member names go through the same escaping as string values.
-                if (is_valid_utf8(it.key()))
-                    out += ascii_dump(ordered_json(it.key()));
-                else
-                    write_bytes(it.key(), out);
-                out += ": ";
-                write_value(it.value(), out);
-            }
-            out += '}';
-            break;
-        }
-        case ordered_json::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const auto& e : v) {
-                if (!first) out += ", ";
-                first = false;
-                write_value(e, out);
-            }
-            out += ']';
-            break;
-        }
-        case ordered_json::value_t::string: {
-            const auto& text = v.get_ref<const ordered_json::string_t&>();
-            if (is_valid_utf8(text))
-                out += ascii_dump(v);
+    case ordered_json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (!first) out += ", ";
+            first = false;
+            // Member names go through the same escaping as string values.
+            if (is_valid_utf8(it.key()))
+                out += ascii_dump(ordered_json(it.key()));
             else
-                write_bytes(text, out);
-            break;
+                write_bytes(it.key(), out);
+            out += ": ";
+            write_value(it.value(), out);
         }
-        default:
+        out += '}';
+        break;
+    }
+    case ordered_json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const auto& e : v) {
+            if (!first) out += ", ";
+            first = false;
+            write_value(e, out);
+        }
+        out += ']';
+        break;
+    }
+    case ordered_json::value_t::string: {
+        const auto& text = v.get_ref<const ordered_json::string_t&>();
+        if (is_valid_utf8(text))
             out += ascii_dump(v);
-            break;
+        else
+            write_bytes(text, out);
+        break;
+    }
+    default: out += ascii_dump(v); break;
     }
 }
 
@@ -127,39 +125,27 @@ std::string decode_literal(std::string_view inside) {
             continue;
         }
         switch (inside[i + 1]) {
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                const long unit = escape_unit(inside, i);
-                const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
-                if (is_low_surrogate(low)) {
-                    append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                    i += 12;
-                } else if (is_escaped_byte(unit)) {
-                    out += static_cast<char>(unit & 0xFF);
-                    i += 6;
-                } else {
-                    append_utf8(out, static_cast<char32_t>(unit < 0 ? 0xFFFD : unit));
-                    i += 6;
-                }
-                continue;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+            const long unit = escape_unit(inside, i);
+            const long low = is_high_surrogate(unit) ? escape_unit(inside, i + 6) : -1;
+            if (is_low_surrogate(low)) {
+                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                i += 12;
+            } else if (is_escaped_byte(unit)) {
+                out += static_cast<char>(unit & 0xFF);
+                i += 6;
+            } else {
+                append_utf8(out, static_cast<char32_t>(unit < 0 ? 0xFFFD : unit));
+                i += 6;
             }
-            default:
-                out += inside[i + 1];
-                break;  // " \ and /
+            continue;
+        }
+        default: out += inside[i + 1]; break;  // " \ and /
         }
         i += 2;
     }

@@ -74,28 +74,24 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     if (closing || read.failure == PdfTextFailure::stopped) return;
     const QString tool_name = QString::fromStdString(read.tool.program);
     switch (read.failure) {
-        case PdfTextFailure::none:
-        case PdfTextFailure::stopped:
-            break;
-        case PdfTextFailure::tool_missing:
-            return fail(tr("The PDF reader %1 is not installed. Install %2.")
-                            .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
-        case PdfTextFailure::time_limit:
-            return fail(tr("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
-                            .arg(tool_name, pdf_time_limit_ms == 1000
-                                                ? tr("1 second")
-                                                : tr("%1 seconds").arg(pdf_time_limit_ms / 1000)));
-        case PdfTextFailure::output_limit:
-            return fail(tr("Its text is larger than %1 MB, far more than any request list: it was not read.")
-                            .arg(kPdfTextMaxBytes / (1024 * 1024)));
-        case PdfTextFailure::not_started:
-            return fail(tr("%1 could not be started.").arg(tool_name));
-        case PdfTextFailure::failed: {
-            const QString said = QString::fromStdString(read.tool_error).trimmed();
-            return fail(said.isEmpty() ? tr("%1 ended with status %2.").arg(tool_name).arg(read.exit_code) : said);
-        }
-        case PdfTextFailure::not_utf8:
-            return fail(tr("The text of the document is not valid UTF-8."));
+    case PdfTextFailure::none:
+    case PdfTextFailure::stopped: break;
+    case PdfTextFailure::tool_missing:
+        return fail(tr("The PDF reader %1 is not installed. Install %2.")
+                        .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
+    case PdfTextFailure::time_limit:
+        return fail(tr("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
+                        .arg(tool_name, pdf_time_limit_ms == 1000 ? tr("1 second")
+                                                                  : tr("%1 seconds").arg(pdf_time_limit_ms / 1000)));
+    case PdfTextFailure::output_limit:
+        return fail(tr("Its text is larger than %1 MB, far more than any request list: it was not read.")
+                        .arg(kPdfTextMaxBytes / (1024 * 1024)));
+    case PdfTextFailure::not_started: return fail(tr("%1 could not be started.").arg(tool_name));
+    case PdfTextFailure::failed: {
+        const QString said = QString::fromStdString(read.tool_error).trimmed();
+        return fail(said.isEmpty() ? tr("%1 ended with status %2.").arg(tool_name).arg(read.exit_code) : said);
+    }
+    case PdfTextFailure::not_utf8: return fail(tr("The text of the document is not valid UTF-8."));
     }
 
     const std::vector<std::string> lines = pdf_request_lines(read.text);

@@ -21,26 +21,13 @@ void DJVantorel::process_pasted_text() {
         if (closing()) return;
         const PasteStep step = classify_paste_line(line, exists, windows_paths);
         switch (step.action) {
-            case PasteAction::youtube:
-                fetch_youtube_playlist(step.text);
-                break;
-            case PasteAction::spotify:
-                fetch_spotify_playlist_from_url(step.text);
-                break;
-            case PasteAction::tunemymusic:
-                fetch_tunemymusic_url(step.text);
-                break;
-            case PasteAction::web_page:
-                fetch_generic_web_playlist(step.text);
-                break;
-            case PasteAction::pdf:
-                process_pdf_file(step.text);
-                break;
-            case PasteAction::skip:
-                break;
-            case PasteAction::request:
-                add_to_working_list(step.text, false);
-                break;
+        case PasteAction::youtube: fetch_youtube_playlist(step.text); break;
+        case PasteAction::spotify: fetch_spotify_playlist_from_url(step.text); break;
+        case PasteAction::tunemymusic: fetch_tunemymusic_url(step.text); break;
+        case PasteAction::web_page: fetch_generic_web_playlist(step.text); break;
+        case PasteAction::pdf: process_pdf_file(step.text); break;
+        case PasteAction::skip: break;
+        case PasteAction::request: add_to_working_list(step.text, false); break;
         }
     }
     redraw_treeview();

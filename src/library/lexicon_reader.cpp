@@ -81,24 +81,19 @@ Cell read_cell(sqlite3_stmt* stmt, int col) {
     Cell c;
     c.type = sqlite3_column_type(stmt, col);
     switch (c.type) {
-        case SQLITE_INTEGER:
-            c.integer = sqlite3_column_int64(stmt, col);
-            break;
-        case SQLITE_FLOAT:
-            c.real = sqlite3_column_double(stmt, col);
-            break;
-        case SQLITE_TEXT: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-            break;
-        }
-        default:
-            break;
+    case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, col); break;
+    case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, col); break;
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+        if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+        break;
+    }
+    default: break;
     }
     return c;
 }
@@ -107,17 +102,15 @@ Cell read_cell(sqlite3_stmt* stmt, int col) {
 // `zero_is_empty` (tempo and key), the number zero also reads as empty.
 std::string cell_text(const Cell& c, bool zero_is_empty) {
     switch (c.type) {
-        case SQLITE_INTEGER:
-            if (zero_is_empty && c.integer == 0) return {};
-            return std::to_string(c.integer);
-        case SQLITE_FLOAT:
-            if (zero_is_empty && c.real == 0.0) return {};
-            return lexicon_float_text(c.real);
-        case SQLITE_TEXT:
-        case SQLITE_BLOB:
-            return c.bytes;
-        default:
-            return {};
+    case SQLITE_INTEGER:
+        if (zero_is_empty && c.integer == 0) return {};
+        return std::to_string(c.integer);
+    case SQLITE_FLOAT:
+        if (zero_is_empty && c.real == 0.0) return {};
+        return lexicon_float_text(c.real);
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return c.bytes;
+    default: return {};
     }
 }
 

@@ -1326,19 +1326,15 @@ bool stat_exists(const std::string& path) {
 
 std::string version_note(const Verdict& v, const Version& fv) {
     switch (v.version) {
-        case 4:
-            return v.ask.label + " as asked";
-        case 3:
-            return "original version";
-        case 2:
-            return fv.label.empty() ? std::string("original version") : fv.label;
-        case 1:
-            return v.ask.kind == VersionKind::fine
-                       ? v.ask.label + " not found"
-                       : "asked for " + v.ask.label + " · " +
-                             (fv.kind == VersionKind::other ? fv.label : std::string("original version")) + " found";
-        default:
-            return (fv.label.empty() ? std::string("other version") : fv.label) + " not asked for";
+    case 4: return v.ask.label + " as asked";
+    case 3: return "original version";
+    case 2: return fv.label.empty() ? std::string("original version") : fv.label;
+    case 1:
+        return v.ask.kind == VersionKind::fine
+                   ? v.ask.label + " not found"
+                   : "asked for " + v.ask.label + " · " +
+                         (fv.kind == VersionKind::other ? fv.label : std::string("original version")) + " found";
+    default: return (fv.label.empty() ? std::string("other version") : fv.label) + " not asked for";
     }
 }
 
@@ -1350,55 +1346,55 @@ void judge_candidate(Scored& s, int distinct_artists, bool another_names_all) {
     Confidence c = Confidence::none;
     int score = 50;
     switch (v.artist) {
-        case ArtistFit::matches:
-            if (v.artist_partial && another_names_all) {
-                // Another file names every artist asked for: this one may be
-                // the wrong recording.
-                title_part = "title and artist match · not all the artists asked for";
-                c = Confidence::check;
-                score = 75;
-                break;
-            }
-            title_part = "title and artist match";
+    case ArtistFit::matches:
+        if (v.artist_partial && another_names_all) {
+            // Another file names every artist asked for: this one may be
+            // the wrong recording.
+            title_part = "title and artist match · not all the artists asked for";
+            c = Confidence::check;
+            score = 75;
+            break;
+        }
+        title_part = "title and artist match";
+        c = version_ok ? Confidence::sure : Confidence::check;
+        score = version_ok ? 100 : 70;
+        break;
+    case ArtistFit::not_asked:
+        if (!id.artist.known()) {
+            title_part = "title matches · artist unknown";
+            c = Confidence::check;
+            score = v.single_word_title ? 55 : 75;
+        } else if (!version_ok) {
+            title_part = "title matches · by " + id.artist.text;
+            c = Confidence::check;
+            score = 65;
+        } else if (distinct_artists <= 1) {
+            title_part = "title matches · only " + id.artist.text + " has it";
             c = version_ok ? Confidence::sure : Confidence::check;
             score = version_ok ? 100 : 70;
-            break;
-        case ArtistFit::not_asked:
-            if (!id.artist.known()) {
-                title_part = "title matches · artist unknown";
-                c = Confidence::check;
-                score = v.single_word_title ? 55 : 75;
-            } else if (!version_ok) {
-                title_part = "title matches · by " + id.artist.text;
-                c = Confidence::check;
-                score = 65;
-            } else if (distinct_artists <= 1) {
-                title_part = "title matches · only " + id.artist.text + " has it";
-                c = version_ok ? Confidence::sure : Confidence::check;
-                score = version_ok ? 100 : 70;
-            } else {
-                title_part = "title matches · " + std::to_string(distinct_artists) + " artists have it";
-                c = Confidence::check;
-                score = 80;
-            }
-            break;
-        case ArtistFit::differs:
-            title_part = "title matches · artist differs (" + id.artist.text + ")";
-            // Another artist's song of the same name is as often another song
-            // as the one asked for; only a name in another script may be the same.
-            // A cover says it is one of the song asked for.
-            c = v.artist_other_script || id.title.version.label == "cover" || id.title.version.label == "other version"
-                    ? Confidence::check
-                    : Confidence::none;
-            score = c == Confidence::check ? 60 : 45;
-            break;
-        case ArtistFit::unknown:
-            title_part = "title matches · artist unknown";
-            // A one-word name with nothing else to go by ("Home.mp3") is as
-            // likely a drop or another song as the one asked for.
-            c = v.single_word_title ? Confidence::none : Confidence::check;
-            score = v.single_word_title ? 50 : 70;
-            break;
+        } else {
+            title_part = "title matches · " + std::to_string(distinct_artists) + " artists have it";
+            c = Confidence::check;
+            score = 80;
+        }
+        break;
+    case ArtistFit::differs:
+        title_part = "title matches · artist differs (" + id.artist.text + ")";
+        // Another artist's song of the same name is as often another song
+        // as the one asked for; only a name in another script may be the same.
+        // A cover says it is one of the song asked for.
+        c = v.artist_other_script || id.title.version.label == "cover" || id.title.version.label == "other version"
+                ? Confidence::check
+                : Confidence::none;
+        score = c == Confidence::check ? 60 : 45;
+        break;
+    case ArtistFit::unknown:
+        title_part = "title matches · artist unknown";
+        // A one-word name with nothing else to go by ("Home.mp3") is as
+        // likely a drop or another song as the one asked for.
+        c = v.single_word_title ? Confidence::none : Confidence::check;
+        score = v.single_word_title ? 50 : 70;
+        break;
     }
     if (c == Confidence::sure && v.version == 1) c = Confidence::check;
     if (!version_ok && c == Confidence::sure) c = Confidence::check;
@@ -1419,12 +1415,9 @@ void judge_candidate(Scored& s, int distinct_artists, bool another_names_all) {
 
 const char* confidence_name(Confidence confidence) {
     switch (confidence) {
-        case Confidence::sure:
-            return "sure";
-        case Confidence::check:
-            return "check";
-        case Confidence::none:
-            return "none";
+    case Confidence::sure: return "sure";
+    case Confidence::check: return "check";
+    case Confidence::none: return "none";
     }
     return "none";
 }

@@ -84,20 +84,18 @@ void SourcesEditor::add_source() {
     // A template the search cannot use would only fail later, at the gig,
     // with the DJ wondering why no page came up.
     switch (source_template_problem(url->toStdString())) {
-        case TemplateProblem::not_web_address:
-            dialogs.show_warning(tr("Source URL"), tr("\"%1\" is not a web address.\n\nThe search URL must start with "
-                                                      "http:// or https://, for example:\n"
-                                                      "https://www.youtube.com/results?search_query={q}")
-                                                       .arg(*url));
-            return;
-        case TemplateProblem::no_query_mark:
-            dialogs.show_warning(tr("Source URL"),
-                                 tr("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
-                                    "for example:\nhttps://www.youtube.com/results?search_query={q}")
-                                     .arg(*url));
-            return;
-        case TemplateProblem::none:
-            break;
+    case TemplateProblem::not_web_address:
+        dialogs.show_warning(tr("Source URL"), tr("\"%1\" is not a web address.\n\nThe search URL must start with "
+                                                  "http:// or https://, for example:\n"
+                                                  "https://www.youtube.com/results?search_query={q}")
+                                                   .arg(*url));
+        return;
+    case TemplateProblem::no_query_mark:
+        dialogs.show_warning(tr("Source URL"), tr("\"%1\" has no {q}.\n\nPut {q} exactly where the search term goes, "
+                                                  "for example:\nhttps://www.youtube.com/results?search_query={q}")
+                                                   .arg(*url));
+        return;
+    case TemplateProblem::none: break;
     }
 
     ordered_json& settings = app_.settings;

@@ -29,19 +29,15 @@ QVariant TracklistModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= kTreeColumnCount) return {};
     const TracklistRow& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-        case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return row.values[static_cast<std::size_t>(index.column())];
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(kTreeColumns[index.column()].alignment);
-        case Qt::BackgroundRole:
-            return QBrush(QColor(QString::fromLatin1(tag_colours(row.tag.toLatin1().constData()).background)));
-        case Qt::ForegroundRole:
-            return QBrush(QColor(QString::fromLatin1(tag_colours(row.tag.toLatin1().constData()).foreground)));
-        case Qt::UserRole:
-            return row.tag;
-        default:
-            return {};
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return row.values[static_cast<std::size_t>(index.column())];
+    case Qt::TextAlignmentRole: return QVariant::fromValue(kTreeColumns[index.column()].alignment);
+    case Qt::BackgroundRole:
+        return QBrush(QColor(QString::fromLatin1(tag_colours(row.tag.toLatin1().constData()).background)));
+    case Qt::ForegroundRole:
+        return QBrush(QColor(QString::fromLatin1(tag_colours(row.tag.toLatin1().constData()).foreground)));
+    case Qt::UserRole: return row.tag;
+    default: return {};
     }
 }
 

@@ -51,14 +51,10 @@ constexpr int kBelowLeast = 50;
 // What each column shows whole at least; the others keep their width.
 int column_least(int column) {
     switch (column) {
-        case tree_column::artist:
-            return 100;
-        case tree_column::title:
-            return 110;
-        case tree_column::request:
-            return 150;  // what the client asked for
-        default:
-            return -1;
+    case tree_column::artist: return 100;
+    case tree_column::title: return 110;
+    case tree_column::request: return 150;  // what the client asked for
+    default: return -1;
     }
 }
 

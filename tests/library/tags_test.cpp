@@ -58,18 +58,12 @@ enum class Format { mp3, wav_both, wav_id3v2, wav_info, flac, aiff };
 
 bool write_tagged(Format format, const QString& path, const std::string& artist, const std::string& title) {
     switch (format) {
-        case Format::mp3:
-            return test::write_tagged_mp3(path, artist, title);
-        case Format::wav_both:
-            return test::write_tagged_wav(path, artist, title, WavTags::both);
-        case Format::wav_id3v2:
-            return test::write_tagged_wav(path, artist, title, WavTags::id3v2);
-        case Format::wav_info:
-            return test::write_tagged_wav(path, artist, title, WavTags::info);
-        case Format::flac:
-            return test::write_tagged_flac(path, artist, title);
-        case Format::aiff:
-            return test::write_tagged_aiff(path, artist, title);
+    case Format::mp3: return test::write_tagged_mp3(path, artist, title);
+    case Format::wav_both: return test::write_tagged_wav(path, artist, title, WavTags::both);
+    case Format::wav_id3v2: return test::write_tagged_wav(path, artist, title, WavTags::id3v2);
+    case Format::wav_info: return test::write_tagged_wav(path, artist, title, WavTags::info);
+    case Format::flac: return test::write_tagged_flac(path, artist, title);
+    case Format::aiff: return test::write_tagged_aiff(path, artist, title);
     }
     return false;
 }

@@ -18,22 +18,14 @@ enum class DialogKind { info, warning, error, yes_no, ask_string, open_file, sav
 
 inline const char* dialog_kind_name(DialogKind kind) {
     switch (kind) {
-        case DialogKind::info:
-            return "info";
-        case DialogKind::warning:
-            return "warning";
-        case DialogKind::error:
-            return "error";
-        case DialogKind::yes_no:
-            return "yes_no";
-        case DialogKind::ask_string:
-            return "ask_string";
-        case DialogKind::open_file:
-            return "open_file";
-        case DialogKind::save_file:
-            return "save_file";
-        case DialogKind::choose_folder:
-            return "choose_folder";
+    case DialogKind::info: return "info";
+    case DialogKind::warning: return "warning";
+    case DialogKind::error: return "error";
+    case DialogKind::yes_no: return "yes_no";
+    case DialogKind::ask_string: return "ask_string";
+    case DialogKind::open_file: return "open_file";
+    case DialogKind::save_file: return "save_file";
+    case DialogKind::choose_folder: return "choose_folder";
     }
     return "?";
 }

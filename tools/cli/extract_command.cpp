@@ -40,22 +40,19 @@ std::string pdf_text(const std::string& file) {
     const djv::PdfText read = djv::read_pdf_text(file);
     const std::string& program = read.tool.program;
     switch (read.failure) {
-        case djv::PdfTextFailure::none:
-            return read.text;
-        case djv::PdfTextFailure::tool_missing:
-            throw IoError(program + " is not installed: install " + read.tool.install_hint);
-        case djv::PdfTextFailure::time_limit:
-            throw PdfRefused("cannot read PDF: " + file + ": " + program + " did not finish within " +
-                             std::to_string(djv::kPdfTimeLimitMs / 1000) + " seconds");
-        case djv::PdfTextFailure::output_limit:
-            throw PdfRefused("cannot read PDF: " + file + ": its text is larger than " +
-                             std::to_string(djv::kPdfTextMaxBytes / (1024 * 1024)) + " MB");
-        case djv::PdfTextFailure::not_utf8:
-            throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
-        case djv::PdfTextFailure::not_started:
-        case djv::PdfTextFailure::failed:
-        case djv::PdfTextFailure::stopped:
-            break;
+    case djv::PdfTextFailure::none: return read.text;
+    case djv::PdfTextFailure::tool_missing:
+        throw IoError(program + " is not installed: install " + read.tool.install_hint);
+    case djv::PdfTextFailure::time_limit:
+        throw PdfRefused("cannot read PDF: " + file + ": " + program + " did not finish within " +
+                         std::to_string(djv::kPdfTimeLimitMs / 1000) + " seconds");
+    case djv::PdfTextFailure::output_limit:
+        throw PdfRefused("cannot read PDF: " + file + ": its text is larger than " +
+                         std::to_string(djv::kPdfTextMaxBytes / (1024 * 1024)) + " MB");
+    case djv::PdfTextFailure::not_utf8: throw IoError("cannot read PDF: " + file + ": its text is not valid UTF-8");
+    case djv::PdfTextFailure::not_started:
+    case djv::PdfTextFailure::failed:
+    case djv::PdfTextFailure::stopped: break;
     }
     // One line on standard error: the tool's last word is its most telling.
     const QStringList said = QString::fromStdString(read.tool_error).trimmed().split(QLatin1Char('\n'));

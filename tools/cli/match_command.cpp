@@ -31,18 +31,12 @@ namespace {
 
 const char* paste_action_name(djv::PasteAction action) {
     switch (action) {
-        case djv::PasteAction::youtube:
-            return "YouTube playlist";
-        case djv::PasteAction::spotify:
-            return "Spotify playlist";
-        case djv::PasteAction::tunemymusic:
-            return "TuneMyMusic link";
-        case djv::PasteAction::web_page:
-            return "web playlist";
-        case djv::PasteAction::pdf:
-            return "PDF file";
-        default:
-            return "line";
+    case djv::PasteAction::youtube: return "YouTube playlist";
+    case djv::PasteAction::spotify: return "Spotify playlist";
+    case djv::PasteAction::tunemymusic: return "TuneMyMusic link";
+    case djv::PasteAction::web_page: return "web playlist";
+    case djv::PasteAction::pdf: return "PDF file";
+    default: return "line";
     }
 }
 
@@ -53,20 +47,11 @@ std::string tsv_field(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out.push_back(c);
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c);
         }
     }
     return out;

@@ -66,57 +66,57 @@ void for_each_csv_cell(std::string_view text, OnCell&& on_cell, OnRowEnd&& on_ro
     };
     for (const char c : text) {
         switch (state) {
-            case State::start_record:
-                if (c == '\n') {
-                    on_row_end();  // a blank line: a row without cells
-                    break;
-                }
-                [[fallthrough]];
-            case State::start_field:
-                if (c == '"')
-                    state = State::in_quoted;
-                else if (c == ',') {
-                    end_field();
-                    state = State::start_field;
-                } else if (c == '\n') {
-                    end_field();
-                    end_record();
-                } else {
-                    field.push_back(c);
-                    state = State::in_field;
-                }
+        case State::start_record:
+            if (c == '\n') {
+                on_row_end();  // a blank line: a row without cells
                 break;
-            case State::in_field:
-                if (c == ',') {
-                    end_field();
-                    state = State::start_field;
-                } else if (c == '\n') {
-                    end_field();
-                    end_record();
-                } else
-                    field.push_back(c);
-                break;
-            case State::in_quoted:
-                if (c == '"')
-                    state = State::quote_in_quoted;
-                else
-                    field.push_back(c);
-                break;
-            case State::quote_in_quoted:
-                if (c == '"') {
-                    field.push_back('"');
-                    state = State::in_quoted;
-                } else if (c == ',') {
-                    end_field();
-                    state = State::start_field;
-                } else if (c == '\n') {
-                    end_field();
-                    end_record();
-                } else {
-                    field.push_back(c);
-                    state = State::in_field;
-                }
-                break;
+            }
+            [[fallthrough]];
+        case State::start_field:
+            if (c == '"')
+                state = State::in_quoted;
+            else if (c == ',') {
+                end_field();
+                state = State::start_field;
+            } else if (c == '\n') {
+                end_field();
+                end_record();
+            } else {
+                field.push_back(c);
+                state = State::in_field;
+            }
+            break;
+        case State::in_field:
+            if (c == ',') {
+                end_field();
+                state = State::start_field;
+            } else if (c == '\n') {
+                end_field();
+                end_record();
+            } else
+                field.push_back(c);
+            break;
+        case State::in_quoted:
+            if (c == '"')
+                state = State::quote_in_quoted;
+            else
+                field.push_back(c);
+            break;
+        case State::quote_in_quoted:
+            if (c == '"') {
+                field.push_back('"');
+                state = State::in_quoted;
+            } else if (c == ',') {
+                end_field();
+                state = State::start_field;
+            } else if (c == '\n') {
+                end_field();
+                end_record();
+            } else {
+                field.push_back(c);
+                state = State::in_field;
+            }
+            break;
         }
     }
     if (state != State::start_record) {

@@ -18,18 +18,12 @@ namespace {
 // "a JSON object", "a number"...: what a value is, for a sentence.
 std::string kind_of(const ordered_json& value) {
     switch (value.type()) {
-        case ordered_json::value_t::object:
-            return "a JSON object";
-        case ordered_json::value_t::array:
-            return "a list";
-        case ordered_json::value_t::string:
-            return "a text";
-        case ordered_json::value_t::boolean:
-            return "true or false";
-        case ordered_json::value_t::null:
-            return "null";
-        default:
-            return "a number";
+    case ordered_json::value_t::object: return "a JSON object";
+    case ordered_json::value_t::array: return "a list";
+    case ordered_json::value_t::string: return "a text";
+    case ordered_json::value_t::boolean: return "true or false";
+    case ordered_json::value_t::null: return "null";
+    default: return "a number";
     }
 }
 

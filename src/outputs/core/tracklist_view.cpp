@@ -22,14 +22,10 @@ bool matched_by_intake(const TracklistEntry& entry) {
 
 const char* row_tag_name(RowGroup group) {
     switch (group) {
-        case RowGroup::matched:
-            return "matched";
-        case RowGroup::manual:
-            return "manual";
-        case RowGroup::missing:
-            return "missing";
-        case RowGroup::blocked:
-            return "dnp_warn";
+    case RowGroup::matched: return "matched";
+    case RowGroup::manual: return "manual";
+    case RowGroup::missing: return "missing";
+    case RowGroup::blocked: return "dnp_warn";
     }
     return "missing";
 }
@@ -62,20 +58,17 @@ const char* row_tag_name(const TracklistEntry& entry) {
 
 std::string row_status(const TracklistEntry& entry) {
     switch (entry_group(entry)) {
-        case RowGroup::matched: {
-            if (const auto confidence = chosen_confidence(entry)) {
-                if (*confidence == Confidence::sure) return "✔ SURE";
-                if (*confidence == Confidence::check) return "⚠️ CHECK";
-            }
-            const int score = entry.score();
-            return score == 100 ? "✔ 100% MATCH" : "⚠️ " + std::to_string(score) + "% MATCH";
+    case RowGroup::matched: {
+        if (const auto confidence = chosen_confidence(entry)) {
+            if (*confidence == Confidence::sure) return "✔ SURE";
+            if (*confidence == Confidence::check) return "⚠️ CHECK";
         }
-        case RowGroup::manual:
-            return "⚠️ MANUAL";
-        case RowGroup::missing:
-            return careful_not_a_song(entry) ? "💬 NOT A SONG" : "✖ MISSING";
-        case RowGroup::blocked:
-            return "🚫 DNP";
+        const int score = entry.score();
+        return score == 100 ? "✔ 100% MATCH" : "⚠️ " + std::to_string(score) + "% MATCH";
+    }
+    case RowGroup::manual: return "⚠️ MANUAL";
+    case RowGroup::missing: return careful_not_a_song(entry) ? "💬 NOT A SONG" : "✖ MISSING";
+    case RowGroup::blocked: return "🚫 DNP";
     }
     return "✖ MISSING";
 }
@@ -106,28 +99,28 @@ std::array<std::string, kTreeColumnCount> row_values(const TracklistEntry& entry
     v[tree_column::number] = std::to_string(n);
     const std::string original = entry.original.value_or("---");
     switch (entry_group(entry)) {
-        case RowGroup::matched:
-        case RowGroup::manual: {
-            v[tree_column::status] = row_status(entry);
-            v[tree_column::artist] = entry.artist.value_or("");
-            v[tree_column::title] = entry.title.value_or("");
-            v[tree_column::bpm] = entry.bpm.value_or("");
-            v[tree_column::key] = entry.key.value_or("");
-            v[tree_column::request] = original;
-            v[tree_column::path] = entry.path.value_or("");
-            break;
-        }
-        case RowGroup::missing:
-            v[tree_column::status] = row_status(entry);
-            v[tree_column::request] = original;
-            v[tree_column::path] = "NOT FOUND (Right-Click to Search)";
-            break;
-        case RowGroup::blocked:
-            v[tree_column::status] = row_status(entry);
-            // A blocked entry with no original has nothing else to show.
-            v[tree_column::request] = entry.original.value_or(std::string());
-            v[tree_column::path] = "BLOCKED BY DNP LIST";
-            break;
+    case RowGroup::matched:
+    case RowGroup::manual: {
+        v[tree_column::status] = row_status(entry);
+        v[tree_column::artist] = entry.artist.value_or("");
+        v[tree_column::title] = entry.title.value_or("");
+        v[tree_column::bpm] = entry.bpm.value_or("");
+        v[tree_column::key] = entry.key.value_or("");
+        v[tree_column::request] = original;
+        v[tree_column::path] = entry.path.value_or("");
+        break;
+    }
+    case RowGroup::missing:
+        v[tree_column::status] = row_status(entry);
+        v[tree_column::request] = original;
+        v[tree_column::path] = "NOT FOUND (Right-Click to Search)";
+        break;
+    case RowGroup::blocked:
+        v[tree_column::status] = row_status(entry);
+        // A blocked entry with no original has nothing else to show.
+        v[tree_column::request] = entry.original.value_or(std::string());
+        v[tree_column::path] = "BLOCKED BY DNP LIST";
+        break;
     }
     return v;
 }
@@ -143,16 +136,15 @@ std::string inspector_reasons_line(const TracklistEntry& entry) {
     if (!is_careful_entry(entry)) return {};
     const std::string reasons = entry.match_reasons.value_or("");
     switch (entry_group(entry)) {
-        case RowGroup::matched:
-            if (const auto confidence = chosen_confidence(entry))
-                return "🎯 " + upper_confidence(*confidence) + " · " + reasons;
-            return {};
-        case RowGroup::missing:
-            if (careful_not_a_song(entry)) return "🎯 NOT A SONG";
-            return "🎯 MISSING · " + reasons;
-        case RowGroup::manual:
-        case RowGroup::blocked:
-            return {};
+    case RowGroup::matched:
+        if (const auto confidence = chosen_confidence(entry))
+            return "🎯 " + upper_confidence(*confidence) + " · " + reasons;
+        return {};
+    case RowGroup::missing:
+        if (careful_not_a_song(entry)) return "🎯 NOT A SONG";
+        return "🎯 MISSING · " + reasons;
+    case RowGroup::manual:
+    case RowGroup::blocked: return {};
     }
     return {};
 }
