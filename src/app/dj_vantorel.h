@@ -5,6 +5,7 @@
 
 #include "base/endpoints.h"
 #include "base/records.h"
+#include "importers/core/pdf_import.h"
 #include "library/library.h"
 #include "library/library_sink.h"
 #include "matching/careful.h"
@@ -86,7 +87,7 @@ public:
     // window (and an unsaved tracklist) forever.
     int request_timeout_ms = 60'000;
     // A client's PDF that its text tool has not read by then never will be.
-    int pdf_time_limit_ms = 60'000;
+    int pdf_time_limit_ms = kPdfTimeLimitMs;
     // Told on the copying thread each time a file of the audio export is in
     // place, with how many are; the next file is begun once it returns.
     // Lets a test act at a known point in the middle of a copy.
