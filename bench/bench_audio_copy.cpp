@@ -10,6 +10,7 @@
 #include "app/dj_vantorel.h"
 #include "outputs/core/audio_copy.h"
 #include "support/scripted_dialogs.h"
+#include "ui/main_window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,13 +71,14 @@ void BM_ExportAudioCommand(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(home + "/Desktop");
-        QMainWindow window;
+        djv::MainWindow window;
         djv::Platform platform = djv::make_real_platform(&window);
         auto dialogs = std::make_unique<djv::test::ScriptedDialogs>();
         dialogs->string_answers.push_back(QStringLiteral("Bench Gig"));
         platform.dialogs = std::move(dialogs);
         platform.credentials = std::make_unique<djv::MemoryCredentialStore>();
-        djv::DJVantorel app(&window, std::move(platform));
+        djv::DJVantorel app(std::move(platform));
+        window.attach(app);
         app.working_tracklist = gig();
         QCoreApplication::processEvents();
 

@@ -1,8 +1,12 @@
 #pragma once
 // The one application object: owns the library, the working tracklist, the
-// do-not-play keys, the settings and the window's widgets, and has one
-// method per command under the command's own name.
+// do-not-play keys and the settings, and has one method per command under
+// the command's own name. It holds no widget: it asks its view
+// (workspace_view.h) for what the DJ typed and selected, and tells the
+// window what changed through its signals.
 
+#include "app/window_content.h"
+#include "app/workspace_view.h"
 #include "base/endpoints.h"
 #include "base/records.h"
 #include "importers/core/pdf_import.h"
@@ -12,9 +16,9 @@
 #include "matching/intake.h"
 #include "platform/platform.h"
 
-#include <QCoreApplication>
-#include <QPoint>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -24,36 +28,20 @@
 #include <utility>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QListWidget;
-class QMainWindow;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-class QWidget;
-
 namespace djv {
 
-class TracklistModel;
-class SourcesEditor;
 struct SpotifyTokenFailure;
 
-class DJVantorel {
-    Q_DECLARE_TR_FUNCTIONS(DJVantorel)
+class DJVantorel : public QObject {
+    Q_OBJECT
 
 public:
-    DJVantorel(QMainWindow* root, Platform platform);
-    ~DJVantorel();
+    explicit DJVantorel(Platform platform);
+    ~DJVantorel() override;
     DJVantorel(const DJVantorel&) = delete;
     DJVantorel& operator=(const DJVantorel&) = delete;
 
     // --- state, in the order the constructor sets it ---
-    QMainWindow* root = nullptr;
     Library database;
     std::vector<TracklistEntry> working_tracklist;
     DnpList dnp_keys;
@@ -93,31 +81,10 @@ public:
     // Lets a test act at a known point in the middle of a copy.
     std::function<void(std::size_t copied)> on_audio_file_copied;
 
-    // --- widgets the commands use ---
-    QLabel* lbl_db_status = nullptr;
-    QTabWidget* left_notebook = nullptr;
-    QPlainTextEdit* txt_input = nullptr;
-    QCheckBox* chk_careful = nullptr;
-    QPlainTextEdit* txt_dnp = nullptr;
-    QFrame* inspector_frame = nullptr;
-    QLabel* lbl_req_track = nullptr;
-    QLabel* lbl_match_title = nullptr;
-    QLabel* lbl_match_artist = nullptr;
-    QLabel* lbl_match_meta = nullptr;
-    // Under the meta line: the confidence and reasons of careful matching,
-    // hidden for any other entry.
-    QLabel* lbl_match_reasons = nullptr;
-    QListWidget* list_alts = nullptr;
-    QComboBox* source_combo = nullptr;  // its current text is the source_var
-    QFrame* tools_frame = nullptr;
-    QTableView* tree = nullptr;
-    QMenu* context_menu = nullptr;
-    QLabel* lbl_track_count = nullptr;
-    // Beside the status label, shown only while audio files are copied or a
-    // client PDF is read: stops that work.
-    QPushButton* btn_cancel_work = nullptr;
-    TracklistModel* tree_model = nullptr;
-
+    // The view the commands ask for what the DJ typed and selected; set
+    // once the window is built, and cleared when it goes.
+    void attach_view(WorkspaceView* view) { view_ = view; }
+    // The online source picked beside "🔍 Search Online".
     QString source_var() const;
 
     // --- application core ---
@@ -129,8 +96,10 @@ public:
     // leaves the result in `settings`. False, with the "Error" dialog and
     // `settings` back to what is saved, when the file could not be written.
     bool save_settings();
-    void setup_ui();
+    // Tells the window the online sources of the settings, in their order.
     void update_source_combo();
+    // The names of the online sources, in settings order.
+    QStringList source_names() const;
     void open_dj_intelligence();
     void clear_input();
 
@@ -194,7 +163,6 @@ public:
     bool copy_selected_tracks();
     bool shift_down_override();
     bool shift_up_override();
-    void show_context_menu(const QPoint& global_pos);
 
     // --- outputs and tools ---
     void save_gig();
@@ -204,31 +172,31 @@ public:
     void export_direct_spotify();
     void scan_recent_downloads();
     void search_custom_source();
-    // The windows below are returned for whoever wants to look at them; the
-    // application keeps no reference to them.
-    SourcesEditor* edit_sources_dialog();
     void toggle_audio_preview();
     // Shows the selected entry's file in the platform's file manager.
     void reveal_in_file_manager();
     void copy_all_tracks_to_clipboard();
-    QWidget* show_user_guide();
-    QWidget* help_tune_my_music();
     void open_tune_my_music();
 
     // --- helpers shared by the commands ---
     // Status label text and colour.
     void set_status(const QString& text, const QString& colour);
+    // A new text in the status label's present colour.
+    void set_status_text(const QString& text) { set_status(text, status_colour_); }
     // The status label's text and colour, to put back after a passing note.
     std::pair<QString, QString> status() const;
-    // The text of a multi-line box exactly as typed or pasted (no-break
-    // spaces and line separators included), lines joined by "\n".
-    static std::string box_text(const QPlainTextEdit* box);
     // Lets the window process its pending events once.
     void process_pending_events();
     // Table rows currently selected, in table order.
     std::vector<int> selected_rows() const;
+    // The rows as the last redraw built them, which the table shows.
+    const std::vector<TracklistRow>& rows() const { return rows_; }
+    // What the inspector shows for the selection as it was last told.
+    const InspectorContent& inspector() const { return inspector_; }
     // The entry behind a row: the first entry whose id equals the row's id.
     TracklistEntry* entry_for_row(int row);
+    // Row of an entry's identifier in the table, or -1.
+    int row_of_id(const std::string& id) const;
     // Selects one row alone and scrolls it into view.
     void select_row_by_id(const std::string& id);
     // A tick for long reads: repaints the window about ten times a second
@@ -236,16 +204,14 @@ public:
     ProgressTick paint_tick();
     // Runs `work` on a worker thread while this thread keeps the window
     // painted and calls `tick` about twenty times a second. Clicks and keys
-    // meanwhile are dropped, but for those on `usable` (and what it holds),
-    // the one control that stays on. Closing the main window meanwhile first
+    // meanwhile are dropped. Closing the main window meanwhile first
     // asks `may_close`, when given (false: the close is dropped and the work
     // goes on), then calls `on_close` (to cut the work short) and waits for
     // the work; the result is true when the DJ asked to close: the caller
     // drops what it was doing, and the window closes once the command has
     // returned.
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
-                            const std::function<void()>& on_close = {}, const std::function<bool()>& may_close = {},
-                            QWidget* usable = nullptr);
+                            const std::function<void()>& on_close = {}, const std::function<bool()>& may_close = {});
     // Runs `work` (requests that wait on this thread) with the window
     // painting but taking no command. A request to close the window meanwhile
     // calls `on_close` (so that long work can stop early) and is kept: the
@@ -253,7 +219,8 @@ public:
     // closes once the command has returned. Not nested: the work shows no
     // dialog and starts no other busy stretch.
     bool while_busy(const std::function<void()>& work, const std::function<void()>& on_close = {});
-    // run_while_painting with "Cancel" shown beside the status label: Cancel,
+    // run_while_painting with "Cancel" shown beside the status label (the one
+    // control that stays on): Cancel,
     // or a close of the window that `may_close` allows, sets `stop`, which
     // the work watches. The result is run_while_painting's.
     bool run_with_cancel(const std::function<void()>& work, std::atomic<bool>& stop,
@@ -263,8 +230,20 @@ public:
     bool closing() const { return closing_; }
     Platform& platform() { return platform_; }
 
+signals:
+    // The status label's text and colour.
+    void status_changed(const QString& text, const QString& colour);
+    // The rows of the table are new (every one of them: nothing stays
+    // selected), and so is the track count.
+    void rows_changed();
+    // What the inspector shows.
+    void inspector_changed();
+    // Careful matching was turned on or off (by the DJ or by a command).
+    void careful_matching_changed(bool on);
+    // The online sources of the settings changed.
+    void sources_changed();
+
 private:
-    void maximise_window();
     CarefulSources careful_sources();
     LibrarySink library_sink();
 
@@ -277,6 +256,10 @@ private:
     bool keep_unreadable_settings_file_ = false;
     bool closing_ = false;
     unsigned long long next_row_id_ = 0;
+    WorkspaceView* view_ = nullptr;
+    std::vector<TracklistRow> rows_;
+    InspectorContent inspector_;
+    QString status_text_, status_colour_;
 };
 
 }  // namespace djv

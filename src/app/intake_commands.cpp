@@ -9,14 +9,6 @@
 #include "matching/ranking.h"
 #include "outputs/core/tracklist_view.h"
 
-#include <QCheckBox>
-#include <QItemSelectionModel>
-#include <QPlainTextEdit>
-#include <QSignalBlocker>
-#include <QTableView>
-
-#include "ui/tracklist_model.h"
-
 namespace djv {
 
 CarefulSources DJVantorel::careful_sources() {
@@ -32,16 +24,13 @@ void DJVantorel::add_to_working_list(const std::string& original_text, bool redr
 }
 
 void DJVantorel::update_dnp_list() {
-    dnp_keys = dnp_keys_from_text(box_text(txt_dnp));
+    dnp_keys = dnp_keys_from_text(view_ ? view_->dnp_text() : std::string());
     //: Short for "Do Not Play": the songs the client does not want to hear.
     platform_.dialogs->show_info(tr("DNP"), tr("%1 blocked phrases registered.").arg(dnp_keys.keys.size()));
 }
 
 void DJVantorel::set_careful_matching(bool on) {
-    if (chk_careful && chk_careful->isChecked() != on) {
-        const QSignalBlocker quiet(chk_careful);
-        chk_careful->setChecked(on);
-    }
+    emit careful_matching_changed(on);
     if (on == careful_matching) return;
     careful_matching = on;
     settings[kCarefulMatching] = on;
@@ -76,12 +65,12 @@ void DJVantorel::rematch_automatic_entries() {
     std::vector<std::size_t> moved_to;
     for (const std::size_t i : selected) moved_to.push_back(position_after_grouping(working_tracklist, i));
     redraw_treeview();
-    auto flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    bool alone = true;
     for (const std::size_t at : moved_to) {
-        const int row = tree_model->row_of_id(QString::fromStdString(working_tracklist[at].id.value_or("")));
-        if (row < 0) continue;
-        tree->selectionModel()->select(tree_model->index(row, tree_column::number), flags);
-        flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+        const int row = row_of_id(working_tracklist[at].id.value_or(""));
+        if (row < 0 || !view_) continue;
+        view_->select_row(row, alone, /*scroll=*/false);
+        alone = false;
     }
 }
 

@@ -8,10 +8,6 @@
 #include "library/tags.h"
 #include "library/vdj_reader.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-
 #include <QFileInfo>
 #include <atomic>
 
@@ -69,7 +65,7 @@ bool DJVantorel::read_tags_for_careful_matching() {
     {
         BusyCursor busy(Qt::BusyCursor);
         const auto show_progress = [&]() {
-            lbl_db_status->setText(tr("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
+            set_status_text(tr("Reading tags: %1 of %2 files...").arg(done.load()).arg(total));
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();

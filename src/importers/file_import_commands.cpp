@@ -6,8 +6,6 @@
 #include "importers/core/csv_import.h"
 #include "importers/core/pdf_import.h"
 
-#include <QPushButton>
-
 #include <atomic>
 
 #include <unistd.h>

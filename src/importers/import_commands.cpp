@@ -4,7 +4,6 @@
 #include "importers/core/paste_dispatch.h"
 
 #include <QFileInfo>
-#include <QPlainTextEdit>
 
 namespace djv {
 
@@ -16,7 +15,7 @@ void DJVantorel::process_pasted_text() {
 #endif
     const auto exists = [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); };
 
-    for (const std::string& line : paste_lines(box_text(txt_input))) {
+    for (const std::string& line : paste_lines(view_ ? view_->request_text() : std::string())) {
         // The DJ closed the window while a link was read: no more links.
         if (closing()) return;
         const PasteStep step = classify_paste_line(line, exists, windows_paths);
@@ -31,7 +30,7 @@ void DJVantorel::process_pasted_text() {
         }
     }
     redraw_treeview();
-    txt_input->clear();
+    clear_input();
 }
 
 }  // namespace djv

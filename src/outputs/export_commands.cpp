@@ -7,10 +7,8 @@
 #include "outputs/core/audio_copy.h"
 #include "outputs/core/m3u.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
-#include <QPushButton>
 
 #include <atomic>
 
@@ -96,8 +94,7 @@ void DJVantorel::export_audio_files_for_drive() {
 
     // Hundreds of files to a USB stick take minutes: the copying runs beside
     // the window, which shows how far it has got and can stop it.
-    const QString old_status = lbl_db_status->text();
-    const QString old_colour = lbl_db_status->property("djvFg").toString();
+    const auto [old_status, old_colour] = status();
     const std::size_t total = plan.copies.size();
     std::atomic<std::size_t> done{0};
     // Cancel, or a close the DJ confirmed: the file being copied is finished
@@ -110,7 +107,7 @@ void DJVantorel::export_audio_files_for_drive() {
         const auto show_progress = [&]() {
             // Short enough to show whole beside "Cancel" on a laptop screen.
             const QString text = stop ? tr("Stopping: %1 of %2 copied...") : tr("Copying %1 of %2 files...");
-            lbl_db_status->setText(text.arg(done.load()).arg(total));
+            set_status_text(text.arg(done.load()).arg(total));
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();

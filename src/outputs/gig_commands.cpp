@@ -10,7 +10,7 @@
 namespace djv {
 
 namespace {
-constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("DJVantorel", "JSON (*.json)");
+constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("djv::DJVantorel", "JSON (*.json)");
 }
 
 void DJVantorel::save_gig() {

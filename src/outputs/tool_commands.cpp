@@ -6,7 +6,6 @@
 #include "outputs/core/auto_link.h"
 #include "outputs/core/online_search.h"
 #include "outputs/core/setlist.h"
-#include "ui/tracklist_model.h"
 
 #include <QFileInfo>
 
@@ -52,7 +51,7 @@ void DJVantorel::search_custom_source() {
                                         tr("Please select a track from the center list first before clicking Search!"));
         return;
     }
-    const QString shown = tree_model->row_at(rows.front()).values[tree_column::request];
+    const QString shown = rows_[static_cast<std::size_t>(rows.front())].values[tree_column::request];
     const QString clean_req = QString::fromStdString(search_text_for_request(shown.toStdString()));
 
     const QString source_name = source_var();

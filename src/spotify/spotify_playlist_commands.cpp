@@ -8,8 +8,6 @@
 #include "spotify/core/spotify_api.h"
 #include "spotify/spotify_requests.h"
 
-#include <QLabel>
-
 #include <set>
 
 namespace djv {
@@ -24,7 +22,7 @@ void clear_spotify_credentials(DJVantorel& app) {
 
 // Why Spotify refused a playlist, and the ways that remain.
 const char* const kForbiddenPlaylistHelp = QT_TRANSLATE_NOOP(
-    "DJVantorel",
+    "djv::DJVantorel",
     "Spotify gives the tracks of a playlist only to a signed-in Spotify account that owns the playlist or "
     "collaborates on it.\n"
     "Sign in once through \"🟢 Connect & Export to Spotify\" and DJ Vantorel can read every playlist you own or "
@@ -210,8 +208,7 @@ void DJVantorel::export_direct_spotify() {
 
     // Hundreds of searches take minutes: the status label shows how far the
     // export has got, and gets its text back at the end.
-    const QString old_status = lbl_db_status->text();
-    const QString old_colour = lbl_db_status->property("djvFg").toString();
+    const auto [old_status, old_colour] = status();
     std::string failure;
     std::vector<std::string> uris;
     bool went_through = false;

@@ -8,7 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLabel>
 #include <QTimer>
 
 namespace djv {
@@ -18,8 +17,7 @@ namespace {
 // Waits `seconds` with the window painting and the status label counting
 // down, then puts the label back. False when `stop` cut the wait short.
 bool wait_out_rate_limit(DJVantorel& app, long long seconds, const bool& stop) {
-    const QString old_text = app.lbl_db_status->text();
-    const QString old_colour = app.lbl_db_status->property("djvFg").toString();
+    const auto [old_text, old_colour] = app.status();
     QElapsedTimer clock;
     clock.start();
     const qint64 total_ms = seconds * 1000;

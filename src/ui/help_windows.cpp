@@ -1,7 +1,8 @@
-// The two help windows and the way to TuneMyMusic's site.
+// The two help windows.
 
 #include "app/dj_vantorel.h"
 #include "ui/help_texts.h"
+#include "ui/main_window.h"
 #include "ui/theme.h"
 
 #include <QDialog>
@@ -58,8 +59,8 @@ QTextEdit* make_guide_text(const QString& text, int point_size, int inner_margin
 
 }  // namespace
 
-QWidget* DJVantorel::show_user_guide() {
-    QWidget* window = make_help_window(root, tr("DJ Vantorel - User Guide"), 850, 650);
+QWidget* MainWindow::show_user_guide() {
+    QWidget* window = make_help_window(this, tr("DJ Vantorel - User Guide"), 850, 650);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(20, 20, 20, 20);
     QTextEdit* text = make_guide_text(user_guide_text(), 12, 15);
@@ -69,8 +70,8 @@ QWidget* DJVantorel::show_user_guide() {
     return window;
 }
 
-QWidget* DJVantorel::help_tune_my_music() {
-    QWidget* window = make_help_window(root, tr("TuneMyMusic Step-by-Step Guide"), 600, 550);
+QWidget* MainWindow::help_tune_my_music() {
+    QWidget* window = make_help_window(this, tr("TuneMyMusic Step-by-Step Guide"), 600, 550);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,7 +98,9 @@ QWidget* DJVantorel::help_tune_my_music() {
     button_layout->setContentsMargins(20, 20, 20, 20);
     button_layout->addWidget(open);
     layout->addWidget(button_holder);
-    QObject::connect(open, &QPushButton::clicked, window, [this]() { open_tune_my_music(); });
+    QObject::connect(open, &QPushButton::clicked, window, [this]() {
+        if (app_) app_->open_tune_my_music();
+    });
 
     // The guide has no scroll bar: where the fonts at hand set it taller than
     // the window, the window grows (within the screen) rather than hide the
@@ -114,10 +117,6 @@ QWidget* DJVantorel::help_tune_my_music() {
         if (height > window->height()) window->resize(window->width(), height);
     }
     return window;
-}
-
-void DJVantorel::open_tune_my_music() {
-    platform_.desktop->open_url(QString::fromStdString(endpoints.tunemymusic_site + "home"));
 }
 
 }  // namespace djv

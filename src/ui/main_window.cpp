@@ -1,8 +1,8 @@
-// The main window: top bar, three columns, bottom bar.
+#include "ui/main_window.h"
 
 #include "app/dj_vantorel.h"
-#include "base/settings.h"
 #include "ui/elided_label.h"
+#include "ui/sources_editor.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 #include "ui/tree_bindings.h"
@@ -24,16 +24,31 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace djv {
 
 namespace {
+
+// The text of a multi-line box exactly as typed or pasted.
+std::string box_text(const QPlainTextEdit* box) {
+    // toPlainText() would turn no-break spaces into spaces and U+2028 into
+    // line breaks; only the separator between the box's blocks is a line.
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.toStdString();
+}
 
 QFrame* make_frame(const char* look, QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -168,17 +183,17 @@ protected:
 
 }  // namespace
 
-void DJVantorel::setup_ui() {
+void MainWindow::setup_ui() {
     // Theme.
     if (auto* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(application_palette());
     qApp->setStyleSheet(application_style_sheet());
 
-    auto* main_frame = make_frame("window", root);
-    root->setCentralWidget(main_frame);
+    auto* main_frame = make_frame("window", this);
+    setCentralWidget(main_frame);
     auto* main_layout = stack_in<QVBoxLayout>(main_frame);
     // Full measures where the screen has room; tighter ones on a laptop.
-    auto* fit = new WindowFit(root);
+    auto* fit = new WindowFit(this);
     fit->margins(main_layout, QMargins(15, 15, 15, 15), QMargins(8, 8, 8, 8));
 
     // --- Top bar ---
@@ -309,7 +324,7 @@ void DJVantorel::setup_ui() {
         "QCheckBox::indicator:hover { border-color: #58a6ff; }"
         "QCheckBox::indicator:checked { background-color: #2ea043; border-color: #3fb950; }"));
     chk_careful->setCursor(Qt::PointingHandCursor);
-    chk_careful->setChecked(careful_matching);
+    chk_careful->setChecked(app_->careful_matching);
     auto* btn_hack = make_button(tr("Hack List ⚡"), "Blue.TButton", paste_buttons);
     auto* btn_clear_input = make_button(tr("🗑️ Clear Input"), "Dark.TButton", paste_buttons);
     new PasteButtonRow(paste_buttons, paste_controls, btn_hack, chk_careful, btn_clear_input, fit);
@@ -420,7 +435,7 @@ void DJVantorel::setup_ui() {
     auto* btn_preview = make_button(tr("▶️ Preview Audio"), "Green.TButton", grid_holder);
     grid->addWidget(btn_preview, 2, 1);
     insp->addWidget(grid_holder);
-    update_source_combo();
+    show_sources();
 
     right_layout->addWidget(inspector_frame, 1);
     fit->gap(right_layout, 10, 6);
@@ -476,29 +491,35 @@ void DJVantorel::setup_ui() {
     tree->setMinimumHeight(0);
     centre_layout->addWidget(tree);
 
-    auto* bindings = new TreeBindings(*this, tree);
+    auto* bindings = new TreeBindings(
+        *app_, [this](const QPoint& at) { show_context_menu(at); }, tree);
     tree->installEventFilter(bindings);
     tree->viewport()->installEventFilter(bindings);
-    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
-                     [this]() { on_tree_select(); });
+    QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, app_,
+                     [app = app_.data()]() { app->on_tree_select(); });
     // Only a double click of the left button applies an alternative.
     list_alts->viewport()->installEventFilter(new EventHook(list_alts, [this](QEvent* event) {
         if (event->type() != QEvent::MouseButtonDblClick) return false;
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        apply_alt_match();
+        command(QStringLiteral("act_apply_alt_match"))->trigger();
         return true;
     }));
 
+    // The menu's entries run the commands of the same names; their texts
+    // also name the table's own key or click for them.
     context_menu = new QMenu(tree);
     context_menu->setObjectName(QStringLiteral("context_menu"));
     context_menu->setTearOffEnabled(false);
-    context_menu->addAction(tr("▶️ Preview Audio (Spacebar)"), [this]() { toggle_audio_preview(); });
-    context_menu->addAction(tr("📂 Manual Link File (Double Click)"), [this]() { link_file_by_hand(); });
-    context_menu->addAction(tr("📁 Reveal File in OS"), [this]() { reveal_in_file_manager(); });
+    const auto menu_entry = [this](const QString& text, const char* name) {
+        context_menu->addAction(text, command(QString::fromLatin1(name)), &QAction::trigger);
+    };
+    menu_entry(tr("▶️ Preview Audio (Spacebar)"), "act_toggle_audio_preview");
+    menu_entry(tr("📂 Manual Link File (Double Click)"), "act_link_file_by_hand");
+    menu_entry(tr("📁 Reveal File in OS"), "act_reveal_in_file_manager");
     context_menu->addSeparator();
-    context_menu->addAction(tr("❌ Remove Selected Track(s) (Del)"), [this]() { delete_selected_track(); });
+    menu_entry(tr("❌ Remove Selected Track(s) (Del)"), "act_delete_selected_track");
     context_menu->addSeparator();
-    context_menu->addAction(tr("🔍 Search Selected Source"), [this]() { search_custom_source(); });
+    menu_entry(tr("🔍 Search Selected Source"), "act_search_custom_source");
 
     // --- Bottom bar ---
     fit->gap(main_layout, 15, 8);
@@ -534,55 +555,282 @@ void DJVantorel::setup_ui() {
     fit->fit();
 
     // --- Commands ---
-    const auto bind = [](QPushButton* button, auto&& command) {
-        QObject::connect(button, &QPushButton::clicked, button, command);
+    // A button runs its command's action, and the action takes the
+    // button's label as its text.
+    const auto bind = [this](QPushButton* button, const char* name) {
+        QAction* action = command(QString::fromLatin1(name));
+        action->setText(button->text());
+        if (!action->shortcut().isEmpty()) button->setToolTip(action->shortcut().toString(QKeySequence::NativeText));
+        QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     };
-    bind(btn_folder, [this]() { scan_music_folder(); });
-    bind(btn_databases, [this]() { load_local_databases(); });
-    bind(btn_save_gig, [this]() { save_gig(); });
-    bind(btn_load_gig, [this]() { load_gig(); });
-    bind(btn_guide, [this]() { show_user_guide(); });
-    bind(btn_dji, [this]() { open_dj_intelligence(); });
-    bind(btn_csv, [this]() { import_dji_csv(); });
-    bind(btn_pdf, [this]() { import_pdf(); });
-    bind(btn_hack, [this]() { process_pasted_text(); });
-    bind(btn_clear_input, [this]() { clear_input(); });
-    QObject::connect(chk_careful, &QCheckBox::toggled, chk_careful, [this](bool on) { set_careful_matching(on); });
-    bind(btn_dnp, [this]() { update_dnp_list(); });
-    bind(btn_apply, [this]() { apply_alt_match(); });
-    bind(btn_search, [this]() { search_custom_source(); });
-    bind(btn_sources, [this]() { edit_sources_dialog(); });
-    bind(btn_manual, [this]() { link_file_by_hand(); });
-    bind(btn_preview, [this]() { toggle_audio_preview(); });
-    bind(btn_autolink, [this]() { scan_recent_downloads(); });
-    bind(btn_copy_list, [this]() { copy_all_tracks_to_clipboard(); });
-    bind(btn_tmm, [this]() { help_tune_my_music(); });
-    bind(btn_clear_list, [this]() { clear_tracklist(); });
-    bind(btn_vdj, [this]() { push_to_vdj(); });
-    bind(btn_audio, [this]() { export_audio_files_for_drive(); });
-    bind(btn_spotify, [this]() { export_direct_spotify(); });
+    bind(btn_folder, "act_scan_music_folder");
+    bind(btn_databases, "act_load_local_databases");
+    bind(btn_save_gig, "act_save_gig");
+    bind(btn_load_gig, "act_load_gig");
+    bind(btn_guide, "act_show_user_guide");
+    bind(btn_dji, "act_open_dj_intelligence");
+    bind(btn_csv, "act_import_dji_csv");
+    bind(btn_pdf, "act_import_pdf");
+    bind(btn_hack, "act_process_pasted_text");
+    bind(btn_clear_input, "act_clear_input");
+    QObject::connect(chk_careful, &QCheckBox::toggled, app_,
+                     [app = app_.data()](bool on) { app->set_careful_matching(on); });
+    bind(btn_dnp, "act_update_dnp_list");
+    bind(btn_apply, "act_apply_alt_match");
+    bind(btn_search, "act_search_custom_source");
+    bind(btn_sources, "act_edit_sources_dialog");
+    bind(btn_manual, "act_link_file_by_hand");
+    bind(btn_preview, "act_toggle_audio_preview");
+    bind(btn_autolink, "act_scan_recent_downloads");
+    bind(btn_copy_list, "act_copy_all_tracks_to_clipboard");
+    bind(btn_tmm, "act_help_tune_my_music");
+    bind(btn_clear_list, "act_clear_tracklist");
+    bind(btn_vdj, "act_push_to_vdj");
+    bind(btn_audio, "act_export_audio_files_for_drive");
+    bind(btn_spotify, "act_export_direct_spotify");
 }
 
-void DJVantorel::update_source_combo() {
-    source_combo->clear();
-    auto it = settings.find(kCustomSources);
-    if (it != settings.end() && it->is_object()) {
-        // Added in one go: the combo box then updates itself once, not once
-        // per source.
-        QStringList names;
-        names.reserve(static_cast<qsizetype>(it->size()));
-        for (auto s = it->begin(); s != it->end(); ++s) names.append(QString::fromStdString(s.key()));
-        source_combo->addItems(names);
+void MainWindow::make_commands() {
+    // Each command of the window, under the name of the command it runs.
+    // The keys of the table itself (Delete, Backspace, Space, Ctrl+A,
+    // Ctrl+C, Shift+arrows) stay with the table (tree_bindings.h): they act
+    // only there, and fall through to the table when they do nothing.
+    struct Command {
+        const char* name;
+        QKeySequence keys;
+        std::function<void(DJVantorel&)> run;
+    };
+    const Command app_commands[] = {
+        {"act_scan_music_folder", QKeySequence::Open, [](DJVantorel& a) { a.scan_music_folder(); }},
+        {"act_load_local_databases", QKeySequence(Qt::CTRL | Qt::Key_R),
+         [](DJVantorel& a) { a.load_local_databases(); }},
+        {"act_save_gig", QKeySequence::Save, [](DJVantorel& a) { a.save_gig(); }},
+        {"act_load_gig", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [](DJVantorel& a) { a.load_gig(); }},
+        {"act_open_dj_intelligence", {}, [](DJVantorel& a) { a.open_dj_intelligence(); }},
+        {"act_import_dji_csv", QKeySequence(Qt::CTRL | Qt::Key_I), [](DJVantorel& a) { a.import_dji_csv(); }},
+        {"act_import_pdf", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), [](DJVantorel& a) { a.import_pdf(); }},
+        {"act_process_pasted_text", QKeySequence(Qt::CTRL | Qt::Key_Return),
+         [](DJVantorel& a) { a.process_pasted_text(); }},
+        {"act_clear_input", {}, [](DJVantorel& a) { a.clear_input(); }},
+        {"act_update_dnp_list", {}, [](DJVantorel& a) { a.update_dnp_list(); }},
+        {"act_apply_alt_match", {}, [](DJVantorel& a) { a.apply_alt_match(); }},
+        {"act_search_custom_source", QKeySequence::Find, [](DJVantorel& a) { a.search_custom_source(); }},
+        {"act_link_file_by_hand", QKeySequence(Qt::CTRL | Qt::Key_L), [](DJVantorel& a) { a.link_file_by_hand(); }},
+        {"act_toggle_audio_preview", {}, [](DJVantorel& a) { a.toggle_audio_preview(); }},
+        {"act_reveal_in_file_manager", {}, [](DJVantorel& a) { a.reveal_in_file_manager(); }},
+        {"act_delete_selected_track", {}, [](DJVantorel& a) { a.delete_selected_track(); }},
+        {"act_scan_recent_downloads", {}, [](DJVantorel& a) { a.scan_recent_downloads(); }},
+        {"act_copy_all_tracks_to_clipboard", {}, [](DJVantorel& a) { a.copy_all_tracks_to_clipboard(); }},
+        {"act_clear_tracklist", {}, [](DJVantorel& a) { a.clear_tracklist(); }},
+        {"act_push_to_vdj", QKeySequence(Qt::CTRL | Qt::Key_E), [](DJVantorel& a) { a.push_to_vdj(); }},
+        {"act_export_audio_files_for_drive", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+         [](DJVantorel& a) { a.export_audio_files_for_drive(); }},
+        {"act_export_direct_spotify", {}, [](DJVantorel& a) { a.export_direct_spotify(); }},
+    };
+    for (const Command& c : app_commands) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        action->setShortcut(c.keys);
+        // Gone with the application object: a late key does nothing then.
+        QObject::connect(action, &QAction::triggered, app_, [app = app_.data(), run = c.run]() { run(*app); });
+        addAction(action);
     }
+    struct WindowCommand {
+        const char* name;
+        QKeySequence keys;
+        void (*run)(MainWindow&);
+    };
+    const WindowCommand window_commands[] = {
+        {"act_show_user_guide", QKeySequence::HelpContents, [](MainWindow& w) { w.show_user_guide(); }},
+        {"act_edit_sources_dialog", {}, [](MainWindow& w) { w.edit_sources_dialog(); }},
+        {"act_help_tune_my_music", {}, [](MainWindow& w) { w.help_tune_my_music(); }},
+    };
+    for (const WindowCommand& c : window_commands) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        action->setShortcut(c.keys);
+        QObject::connect(action, &QAction::triggered, this, [this, run = c.run]() { run(*this); });
+        addAction(action);
+    }
+}
+
+QAction* MainWindow::command(const QString& object_name) const {
+    return findChild<QAction*>(object_name, Qt::FindDirectChildrenOnly);
+}
+
+namespace {
+constexpr const char* kWindowTitle = QT_TRANSLATE_NOOP("djv::MainWindow", "Kesmar Vantorel V13.3 - Spotify API Core");
+}
+
+MainWindow::MainWindow() {
+    setWindowTitle(tr(kWindowTitle));
+    setStyleSheet(QStringLiteral("QMainWindow { background-color: #0d1117; }"));
+    maximise_window();
+}
+
+MainWindow::~MainWindow() {
+    if (app_) app_->attach_view(nullptr);
+}
+
+void MainWindow::attach(DJVantorel& app) {
+    Q_ASSERT(!app_);
+    app_ = &app;
+    make_commands();
+    setup_ui();
+    connect(&app, &DJVantorel::status_changed, this, &MainWindow::show_status);
+    connect(&app, &DJVantorel::rows_changed, this, &MainWindow::show_rows);
+    connect(&app, &DJVantorel::inspector_changed, this, &MainWindow::show_inspector);
+    connect(&app, &DJVantorel::careful_matching_changed, this, &MainWindow::show_careful_matching);
+    connect(&app, &DJVantorel::sources_changed, this, &MainWindow::show_sources);
+    const auto [text, colour] = app.status();
+    show_status(text, colour);
+    app.attach_view(this);
+}
+
+void MainWindow::show_status(const QString& text, const QString& colour) {
+    lbl_db_status->setText(text);
+    set_label_colour(lbl_db_status, colour);
+}
+
+void MainWindow::show_rows() {
+    tree_model->set_rows(app_->rows());
+    lbl_track_count->setText(tr("Total Tracks: %1").arg(app_->working_tracklist.size()));
+}
+
+namespace {
+// The reasons line shows only when there are reasons.
+void show_reasons(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+}
+// An empty colour leaves the label's own.
+void colour_label(QLabel* label, const QString& colour) {
+    if (!colour.isEmpty()) set_label_colour(label, colour);
+}
+}  // namespace
+
+void MainWindow::show_inspector() {
+    const InspectorContent& shown = app_->inspector();
+    lbl_req_track->setText(shown.request);
+    lbl_match_title->setText(shown.title);
+    colour_label(lbl_match_title, shown.title_colour);
+    lbl_match_artist->setText(shown.artist);
+    colour_label(lbl_match_artist, shown.artist_colour);
+    lbl_match_meta->setText(shown.meta);
+    show_reasons(lbl_match_reasons, shown.reasons);
+    colour_label(lbl_match_reasons, shown.reasons_colour);
+    list_alts->clear();
+    for (const AlternativeLine& line : shown.alternatives) {
+        auto* item = new QListWidgetItem(line.text);
+        item->setToolTip(line.tooltip);
+        list_alts->addItem(item);
+    }
+}
+
+void MainWindow::show_careful_matching(bool on) {
+    if (chk_careful->isChecked() == on) return;
+    const QSignalBlocker quiet(chk_careful);
+    chk_careful->setChecked(on);
+}
+
+void MainWindow::show_sources() {
+    source_combo->clear();
+    // Added in one go: the combo box then updates itself once, not once per
+    // source.
+    source_combo->addItems(app_->source_names());
     if (source_combo->count() > 0) source_combo->setCurrentIndex(0);
 }
 
-QString DJVantorel::source_var() const { return source_combo->currentText(); }
+std::string MainWindow::request_text() const { return box_text(txt_input); }
+void MainWindow::clear_request_text() { txt_input->clear(); }
+std::string MainWindow::dnp_text() const { return box_text(txt_dnp); }
+QString MainWindow::chosen_source() const { return source_combo->currentText(); }
 
-void DJVantorel::open_dj_intelligence() {
-    platform_.desktop->open_url(QString::fromStdString(endpoints.dj_intelligence_home));
+std::vector<int> MainWindow::selected_rows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : tree->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
-void DJVantorel::clear_input() { txt_input->clear(); }
+void MainWindow::select_row(int row, bool alone, bool scroll) {
+    const QModelIndex index = tree_model->index(row, tree_column::number);
+    const auto how =
+        (alone ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) | QItemSelectionModel::Rows;
+    if (scroll) {
+        tree->selectionModel()->setCurrentIndex(index, how);
+        tree->scrollTo(index);
+    } else {
+        tree->selectionModel()->select(index, how);
+    }
+}
+
+void MainWindow::select_all_rows() { tree->selectAll(); }
+
+bool MainWindow::grow_selection(int step) {
+    const QModelIndex focus = tree->currentIndex();
+    if (!focus.isValid()) return false;
+    const int next = focus.row() + step;
+    if (next >= 0 && next < tree->model()->rowCount()) {
+        const QModelIndex index =
+            tree->model()->index(next, focus.column() < 0 ? int(tree_column::number) : focus.column());
+        tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        tree->scrollTo(index);
+    }
+    return true;
+}
+
+int MainWindow::chosen_alternative() const {
+    const int line = list_alts->currentRow();
+    if (line < 0 || list_alts->selectedItems().isEmpty()) return -1;
+    return line;
+}
+
+void MainWindow::show_context_menu(const QPoint& global_pos) {
+    const int row = tree->rowAt(tree->viewport()->mapFromGlobal(global_pos).y());
+    if (row < 0) return;
+    const QModelIndex index = tree_model->index(row, tree_column::number);
+    // A right click inside a multiple selection keeps it, so that the menu
+    // acts on all of it.
+    if (!tree->selectionModel()->isRowSelected(row, QModelIndex()))
+        tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    context_menu->popup(global_pos);
+}
+
+SourcesEditor* MainWindow::edit_sources_dialog() {
+    auto* editor = new SourcesEditor(*app_, this);
+    editor->show();
+    return editor;
+}
+
+void MainWindow::maximise_window() {
+    showMaximized();
+    // A window manager may ignore the request without any error (plain X
+    // without a window manager does): check a moment later and, if the window
+    // is not covering the screen, give it the screen's size at 0,0 ourselves.
+    QPointer<QMainWindow> window(this);
+    QTimer::singleShot(200, this, [window]() {
+        if (!window) return;
+        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const QSize full = screen->geometry().size();
+        const QSize avail = screen->availableGeometry().size();
+        const QSize now = window->frameGeometry().size();
+        const bool covers =
+            window->isMaximized() && now.width() >= avail.width() * 9 / 10 && now.height() >= avail.height() * 9 / 10;
+        if (!covers) {
+            // The frame (title bar, borders) fits on the screen too, so that
+            // the bottom bar is not cut off by the height of the borders.
+            const QRect inner = window->geometry();
+            const QRect outer = window->frameGeometry();
+            const int left = inner.left() - outer.left(), top = inner.top() - outer.top();
+            const int right = outer.right() - inner.right(), bottom = outer.bottom() - inner.bottom();
+            window->setWindowState(Qt::WindowNoState);
+            window->setGeometry(left, top, full.width() - left - right, full.height() - top - bottom);
+            window->move(0, 0);
+        }
+    });
+}
 
 }  // namespace djv

@@ -123,10 +123,4 @@ void SourcesEditor::sources_changed() {
     app_.update_source_combo();
 }
 
-SourcesEditor* DJVantorel::edit_sources_dialog() {
-    auto* editor = new SourcesEditor(*this, root);
-    editor->show();
-    return editor;
-}
-
 }  // namespace djv

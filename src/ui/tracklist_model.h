@@ -3,6 +3,7 @@
 // working tracklist stays the single source; a redraw replaces every row in
 // one model reset.
 
+#include "app/window_content.h"
 #include "outputs/core/tracklist_view.h"
 
 #include <QAbstractTableModel>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace djv {
-
-struct TracklistRow {
-    QString id;
-    std::array<QString, kTreeColumnCount> values;
-    QString tag;
-};
 
 struct TreeColumn {
     const char* id;

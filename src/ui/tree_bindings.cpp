@@ -42,11 +42,11 @@ bool TreeBindings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            app_.tree->setFocus(Qt::MouseFocusReason);
+            if (auto* table = qobject_cast<QWidget*>(parent())) table->setFocus(Qt::MouseFocusReason);
             return false;  // the table still selects the row
         }
         if (mouse->button() == Qt::MiddleButton || mouse->button() == Qt::RightButton) {
-            app_.show_context_menu(mouse->globalPosition().toPoint());
+            show_menu_(mouse->globalPosition().toPoint());
             return true;
         }
         return false;

@@ -2,6 +2,7 @@
 // Keys and mouse input of the tracklist table, routed to the commands.
 
 #include <QObject>
+#include <QPoint>
 
 #include <functional>
 
@@ -12,13 +13,16 @@ class DJVantorel;
 class TreeBindings : public QObject {
     Q_OBJECT
 public:
-    TreeBindings(DJVantorel& app, QObject* parent) : QObject(parent), app_(app) {}
+    // `show_menu` opens the table's menu at a point on the screen.
+    TreeBindings(DJVantorel& app, std::function<void(const QPoint&)> show_menu, QObject* parent)
+        : QObject(parent), app_(app), show_menu_(std::move(show_menu)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DJVantorel& app_;
+    std::function<void(const QPoint&)> show_menu_;
 };
 
 // A small event filter around a function: true from it consumes the event.

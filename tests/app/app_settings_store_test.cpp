@@ -213,20 +213,21 @@ class TwoWindows : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        other_window = std::make_unique<QMainWindow>();
+        other_window = std::make_unique<MainWindow>();
         Platform platform = make_real_platform(other_window.get());
         auto scripted = std::make_unique<ScriptedDialogs>();
         other_dialogs = scripted.get();
         platform.dialogs = std::move(scripted);
         platform.credentials = std::make_unique<MemoryCredentialStore>();
-        other = std::make_unique<DJVantorel>(other_window.get(), std::move(platform));
+        other = std::make_unique<DJVantorel>(std::move(platform));
+        other_window->attach(*other);
     }
     void TearDown() override {
         other.reset();
         other_window.reset();
         AppFixture::TearDown();
     }
-    std::unique_ptr<QMainWindow> other_window;
+    std::unique_ptr<MainWindow> other_window;
     ScriptedDialogs* other_dialogs = nullptr;
     std::unique_ptr<DJVantorel> other;
 };

@@ -26,9 +26,10 @@ LAYERS = {
     "importers/core": CORES,
     "outputs/core": CORES,
     "spotify/core": CORES,
-    # The application: its state, the flows of each subsystem and, until the
-    # application object no longer holds the window's widgets, the window.
+    # The application: its state and the flows of each subsystem.
     "app": CORES + ["importers/core", "outputs/core", "spotify/core", "platform"],
+    # The window, on top of the application it shows.
+    "ui": CORES + ["importers/core", "outputs/core", "spotify/core", "platform", "app"],
     "tools": CORES + ["importers/core", "outputs/core", "spotify/core"],
 }
 
@@ -41,7 +42,7 @@ FOLDERS = [
     ("outputs/", "app"),
     ("spotify/", "app"),
     ("app/", "app"),
-    ("ui/", "app"),
+    ("ui/", "ui"),
     ("base/", "base"),
     ("library/", "library"),
     ("matching/", "matching"),

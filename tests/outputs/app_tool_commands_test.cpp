@@ -206,7 +206,7 @@ TEST_F(ToolCommands, SearchSaysSoWhenNoPageWasOpened) {
 }
 
 TEST_F(ToolCommands, SourcesEditorRefusesTemplatesTheSearchCannotUse) {
-    SourcesEditor* editor = app->edit_sources_dialog();
+    SourcesEditor* editor = window->edit_sources_dialog();
     const auto press_add = [&]() {
         for (QPushButton* b : editor->findChildren<QPushButton*>())
             if (button_label(b) == "➕ Add Source") QTest::mouseClick(b, Qt::LeftButton);
@@ -337,8 +337,8 @@ TEST_F(ToolCommands, SourcesEditorChangesTheSettingsFileAtOnce) {
 }
 
 TEST_F(ToolCommands, EditorsAreIndependentWindows) {
-    SourcesEditor* first = app->edit_sources_dialog();
-    SourcesEditor* second = app->edit_sources_dialog();
+    SourcesEditor* first = window->edit_sources_dialog();
+    SourcesEditor* second = window->edit_sources_dialog();
     EXPECT_NE(first, second);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(second->isVisible());
@@ -535,7 +535,7 @@ TEST_F(ToolCommands, HelpWindowsAreReadOnlyAndIndependent) {
     guides[0]->close();
     EXPECT_TRUE(guides[1]->isVisible());
 
-    QWidget* tmm = app->help_tune_my_music();
+    QWidget* tmm = window->help_tune_my_music();
     EXPECT_EQ(tmm->windowTitle(), "TuneMyMusic Step-by-Step Guide");
     EXPECT_EQ(tmm->width(), 600);
     EXPECT_GE(tmm->height(), 550);

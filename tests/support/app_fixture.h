@@ -4,6 +4,7 @@
 
 #include "app/dj_vantorel.h"
 #include "support/scripted_dialogs.h"
+#include "ui/main_window.h"
 #include "ui/theme.h"
 #include "ui/tracklist_model.h"
 
@@ -40,14 +41,15 @@ protected:
         // Desktop and Downloads follow the home's own folder names.
         qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
         prepare_home();
-        window = std::make_unique<QMainWindow>();
+        window = std::make_unique<MainWindow>();
         Platform platform = make_real_platform(window.get());
         auto scripted = std::make_unique<ScriptedDialogs>();
         dialogs = scripted.get();
         platform.dialogs = std::move(scripted);
         platform.credentials = make_credentials();
         credentials = platform.credentials.get();
-        app = std::make_unique<DJVantorel>(window.get(), std::move(platform));
+        app = std::make_unique<DJVantorel>(std::move(platform));
+        window->attach(*app);
     }
 
     void TearDown() override {
@@ -101,7 +103,7 @@ protected:
     TracklistModel* tree_model() const { return qobject_cast<TracklistModel*>(tree()->model()); }
 
     QTemporaryDir home;
-    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<MainWindow> window;
     ScriptedDialogs* dialogs = nullptr;
     CredentialStore* credentials = nullptr;
     std::unique_ptr<DJVantorel> app;

@@ -9,15 +9,16 @@ check_template.py TEMPLATE
 import sys
 import xml.etree.ElementTree as ET
 
-# (context, source text): a sample of what the template must hold. A button
-# label and dialog titles of the application object, the sources editor's
-# window title, a table heading and the start of the user guide.
+# (context, source text): a sample of what the template must hold. Button
+# labels and the title of the main window, dialog titles of the application
+# object, the sources editor's window title, a table heading and the start of
+# the user guide.
 EXPECTED = [
-    ("DJVantorel", "💾 Save Gig Archive"),
-    ("DJVantorel", "Hack List ⚡"),
-    ("DJVantorel", "Clear List"),
-    ("DJVantorel", "Spotify Setup"),
-    ("DJVantorel", "Kesmar Vantorel V13.3 - Spotify API Core"),
+    ("djv::MainWindow", "💾 Save Gig Archive"),
+    ("djv::MainWindow", "Hack List ⚡"),
+    ("djv::DJVantorel", "Clear List"),
+    ("djv::DJVantorel", "Spotify Setup"),
+    ("djv::MainWindow", "Kesmar Vantorel V13.3 - Spotify API Core"),
     ("djv::SourcesEditor", "Edit Online Sources"),
     ("djv::TracklistModel", "Matched Artist"),
 ]

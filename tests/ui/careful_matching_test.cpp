@@ -333,19 +333,20 @@ TEST_F(CarefulMatching, TheChoiceIsKeptForTheNextWindow) {
     EXPECT_EQ(stored()[kCarefulMatching], true);
 
     // A window started later on the same settings file starts with it on.
-    auto other_window = std::make_unique<QMainWindow>();
+    auto other_window = std::make_unique<MainWindow>();
     Platform platform = make_real_platform(other_window.get());
     platform.dialogs = std::make_unique<ScriptedDialogs>();
     platform.credentials = std::make_unique<MemoryCredentialStore>();
-    auto other = std::make_unique<DJVantorel>(other_window.get(), std::move(platform));
+    auto other = std::make_unique<DJVantorel>(std::move(platform));
+    other_window->attach(*other);
     EXPECT_TRUE(other->careful_matching);
-    EXPECT_TRUE(other->chk_careful->isChecked());
+    EXPECT_TRUE(other_window->findChild<QCheckBox*>(QStringLiteral("chk_careful"))->isChecked());
     other->add_to_working_list("Hi Alex!");
     EXPECT_EQ(other->working_tracklist.at(0).text("match_reasons"), std::optional<std::string>("not a song request"));
 
     // Turned off there: off in the file, with nothing else changed.
     const ordered_json before = stored();
-    other->chk_careful->click();
+    other_window->findChild<QCheckBox*>(QStringLiteral("chk_careful"))->click();
     EXPECT_FALSE(other->careful_matching);
     ordered_json after = stored();
     EXPECT_EQ(after[kCarefulMatching], false);

@@ -1,8 +1,8 @@
 #include "app/dj_vantorel.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
 
 #include <signal.h>
 
@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("djvantorel"), QIcon(QStringLiteral(":/icons/djvantorel.svg"))));
 
-    QMainWindow window;
-    djv::DJVantorel dj(&window, djv::make_real_platform(&window));
+    djv::MainWindow window;
+    djv::DJVantorel dj(djv::make_real_platform(&window));
+    window.attach(dj);
     return app.exec();
 }

@@ -3,25 +3,10 @@
 #include "app/dj_vantorel.h"
 #include "matching/careful.h"
 #include "outputs/core/tracklist_view.h"
-#include "ui/theme.h"
-#include "ui/tracklist_model.h"
-
-#include <QItemSelectionModel>
-#include <QLabel>
-#include <QListWidget>
-#include <QTableView>
 
 #include <algorithm>
 
 namespace djv {
-
-namespace {
-// The reasons line shows only when there are reasons.
-void show_reasons(QLabel* label, const std::string& text) {
-    label->setText(QString::fromStdString(text));
-    label->setVisible(!text.empty());
-}
-}  // namespace
 
 void DJVantorel::redraw_treeview() {
     // Identifiers are never reused, so one from an earlier redraw can never
@@ -43,89 +28,87 @@ void DJVantorel::redraw_treeview() {
         row.tag = QString::fromLatin1(row_tag_name(entry));
         rows.push_back(std::move(row));
     }
-    tree_model->set_rows(std::move(rows));
-    lbl_track_count->setText(tr("Total Tracks: %1").arg(working_tracklist.size()));
+    rows_ = std::move(rows);
+    emit rows_changed();
     // Every row is new, so nothing is selected any more.
     on_tree_select();
 }
 
-std::vector<int> DJVantorel::selected_rows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : tree->selectionModel()->selectedRows()) rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
+std::vector<int> DJVantorel::selected_rows() const { return view_ ? view_->selected_rows() : std::vector<int>(); }
 
 TracklistEntry* DJVantorel::entry_for_row(int row) {
-    if (row < 0 || row >= tree_model->rowCount()) return nullptr;
-    const std::string id = tree_model->row_at(row).id.toStdString();
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    const std::string id = rows_[static_cast<std::size_t>(row)].id.toStdString();
     for (TracklistEntry& entry : working_tracklist)
         if (entry.id == id) return &entry;
     return nullptr;
 }
 
+int DJVantorel::row_of_id(const std::string& id) const {
+    const QString wanted = QString::fromStdString(id);
+    for (std::size_t r = 0; r < rows_.size(); ++r)
+        if (rows_[r].id == wanted) return static_cast<int>(r);
+    return -1;
+}
+
 void DJVantorel::select_row_by_id(const std::string& id) {
-    const int row = tree_model->row_of_id(QString::fromStdString(id));
-    if (row < 0) return;
-    const QModelIndex index = tree_model->index(row, tree_column::number);
-    tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree->scrollTo(index);
+    const int row = row_of_id(id);
+    if (row < 0 || !view_) return;
+    view_->select_row(row, /*alone=*/true, /*scroll=*/true);
 }
 
 void DJVantorel::on_tree_select() {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) {
-        lbl_req_track->setText(tr("Select a track..."));
-        lbl_match_title->setText(QString());
-        lbl_match_artist->setText(QString());
-        lbl_match_meta->setText(QString());
-        show_reasons(lbl_match_reasons, std::string());
-        list_alts->clear();
+        inspector_ = InspectorContent{};
+        inspector_.request = tr("Select a track...");
         current_alt_matches = ordered_json::array();
+        emit inspector_changed();
         return;
     }
     const TracklistEntry* entry = entry_for_row(rows.front());
     if (!entry) return;
 
-    lbl_req_track->setText(QString::fromStdString(entry->original.value_or(tr("Unknown Request").toStdString())));
+    InspectorContent shown;
+    shown.request = QString::fromStdString(entry->original.value_or(tr("Unknown Request").toStdString()));
     if (entry->is_linked()) {
-        lbl_match_title->setText(QString::fromStdString(entry->title.value_or(tr("Unknown Title").toStdString())));
-        set_label_colour(lbl_match_title, QStringLiteral("#56d364"));
-        lbl_match_artist->setText(QString::fromStdString(entry->artist.value_or(tr("Unknown Artist").toStdString())));
-        set_label_colour(lbl_match_artist, QStringLiteral("#c9d1d9"));
-        lbl_match_meta->setText(QString::fromStdString(inspector_meta_line(*entry)));
+        shown.title = QString::fromStdString(entry->title.value_or(tr("Unknown Title").toStdString()));
+        shown.title_colour = QStringLiteral("#56d364");
+        shown.artist = QString::fromStdString(entry->artist.value_or(tr("Unknown Artist").toStdString()));
+        shown.artist_colour = QStringLiteral("#c9d1d9");
+        shown.meta = QString::fromStdString(inspector_meta_line(*entry));
     } else {
         // "✖ MISSING", or "💬 NOT A SONG" for chatter that careful matching saw.
-        lbl_match_title->setText(entry_group(*entry) == RowGroup::missing ? QString::fromStdString(row_status(*entry))
-                                                                          : tr("✖ MISSING"));
-        set_label_colour(lbl_match_title, QStringLiteral("#ff7b72"));
-        lbl_match_artist->setText(tr("No file matched in library"));
-        set_label_colour(lbl_match_artist, QStringLiteral("#8b949e"));
-        lbl_match_meta->setText(tr("Use buttons below to search pools"));
+        shown.title =
+            entry_group(*entry) == RowGroup::missing ? QString::fromStdString(row_status(*entry)) : tr("✖ MISSING");
+        shown.title_colour = QStringLiteral("#ff7b72");
+        shown.artist = tr("No file matched in library");
+        shown.artist_colour = QStringLiteral("#8b949e");
+        shown.meta = tr("Use buttons below to search pools");
     }
-    show_reasons(lbl_match_reasons, inspector_reasons_line(*entry));
+    shown.reasons = QString::fromStdString(inspector_reasons_line(*entry));
     // In the colour of its row: green for sure, amber for a look, red for none.
     const std::optional<Confidence> confidence = stored_confidence(*entry);
-    set_label_colour(lbl_match_reasons, confidence == Confidence::sure    ? QStringLiteral("#3fb950")
-                                        : confidence == Confidence::check ? QStringLiteral("#e3b341")
-                                                                          : QStringLiteral("#ff7b72"));
+    shown.reasons_colour = confidence == Confidence::sure    ? QStringLiteral("#3fb950")
+                           : confidence == Confidence::check ? QStringLiteral("#e3b341")
+                                                             : QStringLiteral("#ff7b72");
 
-    list_alts->clear();
     current_alt_matches = entry->candidates();
     // Two lines read the same when one song sits in two folders: the
     // tooltip tells them apart by the file's full path.
     for (const auto& candidate : current_alt_matches) {
-        auto* item = new QListWidgetItem(QString::fromStdString(alternative_line(candidate)));
         std::string tip = json_text(candidate, "path");
         if (json_has_value(candidate, "match_reasons")) tip += "\n" + json_text(candidate, "match_reasons");
-        item->setToolTip(QString::fromStdString(tip));
-        list_alts->addItem(item);
+        shown.alternatives.push_back(
+            AlternativeLine{QString::fromStdString(alternative_line(candidate)), QString::fromStdString(tip)});
     }
+    inspector_ = std::move(shown);
+    emit inspector_changed();
 }
 
 void DJVantorel::apply_alt_match() {
-    const int line = list_alts->currentRow();
-    if (line < 0 || list_alts->selectedItems().isEmpty()) return;
+    const int line = view_ ? view_->chosen_alternative() : -1;
+    if (line < 0) return;
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) return;
     TracklistEntry* entry = entry_for_row(rows.front());

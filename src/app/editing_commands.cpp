@@ -1,56 +1,21 @@
-// Editing the tracklist from the table: context menu, keyboard selection,
-// copy, delete, clear, and linking a file by hand.
+// Editing the tracklist from the table: keyboard selection, copy, delete,
+// clear, and linking a file by hand.
 
 #include "app/dj_vantorel.h"
 #include "outputs/core/setlist.h"
 #include "outputs/core/tracklist_view.h"
-#include "ui/tracklist_model.h"
 
 #include <QFileInfo>
-#include <QItemSelectionModel>
-#include <QMenu>
-#include <QTableView>
 
 #include <algorithm>
 
 namespace djv {
 
-void DJVantorel::show_context_menu(const QPoint& global_pos) {
-    const int row = tree->rowAt(tree->viewport()->mapFromGlobal(global_pos).y());
-    if (row < 0) return;
-    const QModelIndex index = tree_model->index(row, tree_column::number);
-    // A right click inside a multiple selection keeps it, so that the menu
-    // acts on all of it.
-    if (!tree->selectionModel()->isRowSelected(row, QModelIndex()))
-        tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    context_menu->popup(global_pos);
-}
-
-namespace {
-
-// Adds the row `step` away from the focus row to the selection and moves the
-// focus there. Nothing is ever deselected this way.
-bool grow_selection(QTableView* tree, int step) {
-    const QModelIndex focus = tree->currentIndex();
-    if (!focus.isValid()) return false;
-    const int next = focus.row() + step;
-    if (next >= 0 && next < tree->model()->rowCount()) {
-        const QModelIndex index =
-            tree->model()->index(next, focus.column() < 0 ? int(tree_column::number) : focus.column());
-        tree->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        tree->scrollTo(index);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool DJVantorel::shift_down_override() { return grow_selection(tree, +1); }
-bool DJVantorel::shift_up_override() { return grow_selection(tree, -1); }
+bool DJVantorel::shift_down_override() { return view_ && view_->grow_selection(+1); }
+bool DJVantorel::shift_up_override() { return view_ && view_->grow_selection(-1); }
 
 bool DJVantorel::select_all_tracks() {
-    tree->selectAll();
+    if (view_) view_->select_all_rows();
     return true;
 }
 
@@ -81,7 +46,7 @@ bool DJVantorel::delete_selected_track(bool from_key) {
     const std::vector<int> rows = selected_rows();
     if (rows.empty()) return false;
     std::vector<std::string> ids;
-    for (const int row : rows) ids.push_back(tree_model->row_at(row).id.toStdString());
+    for (const int row : rows) ids.push_back(rows_[static_cast<std::size_t>(row)].id.toStdString());
     for (const std::string& id : ids) {
         const auto it = std::find_if(working_tracklist.begin(), working_tracklist.end(),
                                      [&id](const TracklistEntry& e) { return e.id == id; });
@@ -122,10 +87,8 @@ void DJVantorel::link_file_by_hand() {
 
     // The linked row is selected where it now stands, without scrolling.
     const auto new_id = working_tracklist[moved_to].id;
-    const int row = new_id ? tree_model->row_of_id(QString::fromStdString(*new_id)) : -1;
-    if (row >= 0)
-        tree->selectionModel()->select(tree_model->index(row, tree_column::number),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int row = new_id ? row_of_id(*new_id) : -1;
+    if (row >= 0 && view_) view_->select_row(row, /*alone=*/true, /*scroll=*/false);
     on_tree_select();
 }
 
