@@ -20,6 +20,8 @@ DJVantorel::DJVantorel(Platform platform) : platform_(std::move(platform)) {
     careful_matching = settings_flag(settings, kCarefulMatching);
     status_text_ = tr("No Music Loaded");
     status_colour_ = QStringLiteral("#ff7b72");
+
+    make_flows();
 }
 
 DJVantorel::~DJVantorel() {

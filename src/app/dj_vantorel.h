@@ -31,6 +31,11 @@
 namespace djv {
 
 struct SpotifyTokenFailure;
+class GigOutputs;
+class Imports;
+class IntakeFlow;
+class LibraryLoading;
+class SpotifyFlow;
 
 class DJVantorel : public QObject {
     Q_OBJECT
@@ -84,6 +89,15 @@ public:
     // The view the commands ask for what the DJ typed and selected; set
     // once the window is built, and cleared when it goes.
     void attach_view(WorkspaceView* view) { view_ = view; }
+    WorkspaceView* view() const { return view_; }
+
+    // The flows, each a service of its own that does the commands' work and
+    // reports through its signals. They live as long as this object.
+    LibraryLoading& library_loading() { return *library_loading_; }
+    IntakeFlow& intake() { return *intake_; }
+    Imports& imports() { return *imports_; }
+    GigOutputs& gig_outputs() { return *gig_outputs_; }
+    SpotifyFlow& spotify() { return *spotify_; }
     // The online source picked beside "🔍 Search Online".
     QString source_var() const;
 
@@ -244,8 +258,7 @@ signals:
     void sources_changed();
 
 private:
-    CarefulSources careful_sources();
-    LibrarySink library_sink();
+    void make_flows();
 
     Platform platform_;
     bool warned_memory_only_secrets_ = false;
@@ -257,6 +270,12 @@ private:
     bool closing_ = false;
     unsigned long long next_row_id_ = 0;
     WorkspaceView* view_ = nullptr;
+    // Children of this object: Qt deletes them with it.
+    LibraryLoading* library_loading_ = nullptr;
+    IntakeFlow* intake_ = nullptr;
+    Imports* imports_ = nullptr;
+    GigOutputs* gig_outputs_ = nullptr;
+    SpotifyFlow* spotify_ = nullptr;
     std::vector<TracklistRow> rows_;
     InspectorContent inspector_;
     QString status_text_, status_colour_;

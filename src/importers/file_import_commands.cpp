@@ -1,5 +1,7 @@
 // Request files: CSV exports and client PDFs.
 
+#include "importers/imports.h"
+
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "base/file_read.h"
@@ -12,7 +14,7 @@
 
 namespace djv {
 
-void DJVantorel::import_dji_csv() {
+void Imports::import_dji_csv() {
     const QString path =
         platform_.dialogs->open_file(QString(), tr("CSV Files (*.csv)"), platform_.environment->home_dir());
     if (path.isEmpty()) return;
@@ -29,21 +31,22 @@ void DJVantorel::import_dji_csv() {
     // Every row is read before anything is taken in; a big file takes a
     // while, with the window painting.
     CsvRequests requests;
-    if (run_while_painting([&]() { requests = csv_request_lines(bytes); }, {})) return;
+    if (app_.run_while_painting([&]() { requests = csv_request_lines(bytes); }, {})) return;
     if (!requests.has_rows) return;
-    for (const std::string& line : requests.lines) add_to_working_list(line, false);
-    redraw_treeview();
+    for (const std::string& line : requests.lines) app_.add_to_working_list(line, false);
+    emit requests_added(requests.lines.size());
+    app_.redraw_treeview();
     platform_.dialogs->show_info(
         tr("CSV Imported"), tr("Successfully extracted %1 track requests from the CSV!").arg(requests.lines.size()));
 }
 
-void DJVantorel::import_pdf() {
+void Imports::import_pdf() {
     const QString path = platform_.dialogs->open_file(QString(), tr("PDF (*.pdf)"), platform_.environment->home_dir());
     if (path.isEmpty()) return;
     process_pdf_file(path.toStdString());
 }
 
-void DJVantorel::process_pdf_file(const std::string& filepath) {
+void Imports::process_pdf_file(const std::string& filepath) {
     const auto fail = [this](const QString& why) {
         platform_.dialogs->show_error(tr("PDF Error"), tr("Could not read PDF:\n%1").arg(why));
     };
@@ -62,9 +65,9 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     const auto [old_status, old_colour] = status();
     set_status(tr("Reading PDF..."), QString::fromLatin1(kStatusWorking));
     // "Cancel" beside the status stops the tool; so does closing the window.
-    const bool closing = run_with_cancel(
+    const bool closing = app_.run_with_cancel(
         [&]() {
-            read = read_pdf_text(filepath, PdfTextLimits{pdf_time_limit_ms, kPdfTextMaxBytes, &stop});
+            read = read_pdf_text(filepath, PdfTextLimits{app_.pdf_time_limit_ms, kPdfTextMaxBytes, &stop});
         },
         stop);
     set_status(old_status, old_colour);
@@ -79,8 +82,9 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
                         .arg(tool_name, QString::fromStdString(read.tool.install_hint)));
     case PdfTextFailure::time_limit:
         return fail(tr("%1 did not finish within %2 and was stopped. The PDF may be damaged.")
-                        .arg(tool_name, pdf_time_limit_ms == 1000 ? tr("1 second")
-                                                                  : tr("%1 seconds").arg(pdf_time_limit_ms / 1000)));
+                        .arg(tool_name, app_.pdf_time_limit_ms == 1000
+                                            ? tr("1 second")
+                                            : tr("%1 seconds").arg(app_.pdf_time_limit_ms / 1000)));
     case PdfTextFailure::output_limit:
         return fail(tr("Its text is larger than %1 MB, far more than any request list: it was not read.")
                         .arg(kPdfTextMaxBytes / (1024 * 1024)));
@@ -93,8 +97,9 @@ void DJVantorel::process_pdf_file(const std::string& filepath) {
     }
 
     const std::vector<std::string> lines = pdf_request_lines(read.text);
-    for (const std::string& line : lines) add_to_working_list(line, false);
-    redraw_treeview();
+    for (const std::string& line : lines) app_.add_to_working_list(line, false);
+    emit requests_added(lines.size());
+    app_.redraw_treeview();
     platform_.dialogs->show_info(tr("PDF Ripped"),
                                  tr("Successfully extracted %1 items from the PDF!").arg(lines.size()));
 }

@@ -1,5 +1,7 @@
 // The request box and the readers it hands links to.
 
+#include "importers/imports.h"
+
 #include "app/dj_vantorel.h"
 #include "importers/core/paste_dispatch.h"
 
@@ -7,7 +9,7 @@
 
 namespace djv {
 
-void DJVantorel::process_pasted_text() {
+void Imports::process_pasted_text() {
 #ifdef Q_OS_WIN
     constexpr bool windows_paths = true;
 #else
@@ -15,22 +17,22 @@ void DJVantorel::process_pasted_text() {
 #endif
     const auto exists = [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); };
 
-    for (const std::string& line : paste_lines(view_ ? view_->request_text() : std::string())) {
+    for (const std::string& line : paste_lines(app_.view() ? app_.view()->request_text() : std::string())) {
         // The DJ closed the window while a link was read: no more links.
-        if (closing()) return;
+        if (app_.closing()) return;
         const PasteStep step = classify_paste_line(line, exists, windows_paths);
         switch (step.action) {
         case PasteAction::youtube: fetch_youtube_playlist(step.text); break;
-        case PasteAction::spotify: fetch_spotify_playlist_from_url(step.text); break;
+        case PasteAction::spotify: app_.fetch_spotify_playlist_from_url(step.text); break;
         case PasteAction::tunemymusic: fetch_tunemymusic_url(step.text); break;
         case PasteAction::web_page: fetch_generic_web_playlist(step.text); break;
         case PasteAction::pdf: process_pdf_file(step.text); break;
         case PasteAction::skip: break;
-        case PasteAction::request: add_to_working_list(step.text, false); break;
+        case PasteAction::request: app_.add_to_working_list(step.text, false); break;
         }
     }
-    redraw_treeview();
-    clear_input();
+    app_.redraw_treeview();
+    app_.clear_input();
 }
 
 }  // namespace djv

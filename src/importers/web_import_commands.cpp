@@ -1,5 +1,7 @@
 // Playlist pages from the web: YouTube, and the other streaming services.
 
+#include "importers/imports.h"
+
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "base/utf8.h"
@@ -63,12 +65,12 @@ constexpr int kTuneMyMusicTimeoutMs = 10'000;
 
 }  // namespace
 
-void DJVantorel::fetch_youtube_playlist(const std::string& url) {
+void Imports::fetch_youtube_playlist(const std::string& url) {
     set_status(tr("Connecting to YouTube..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
 
     Page page;
-    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, request_timeout_ms); })) return;
+    if (!app_.while_busy([&]() { page = fetch_page(*platform_.http, url, app_.request_timeout_ms); })) return;
     if (!page.ok) {
         platform_.dialogs->show_error(tr("YouTube Error"),
                                       tr("Failed to load YouTube URL:\n%1").arg(QString::fromStdString(page.error)));
@@ -83,19 +85,20 @@ void DJVantorel::fetch_youtube_playlist(const std::string& url) {
         set_status(tr("YouTube Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    for (const std::string& title : titles) add_to_working_list(title, false);
-    redraw_treeview();
+    for (const std::string& title : titles) app_.add_to_working_list(title, false);
+    emit requests_added(titles.size());
+    app_.redraw_treeview();
     platform_.dialogs->show_info(tr("YouTube Ripped!"),
                                  tr("Successfully extracted %1 tracks from the YouTube Playlist!").arg(titles.size()));
     set_status(tr("Loaded %1 YouTube Tracks").arg(titles.size()), QString::fromLatin1(kStatusSuccess));
 }
 
-void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
+void Imports::fetch_generic_web_playlist(const std::string& url) {
     set_status(tr("Scanning Web Playlist..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
 
     Page page;
-    if (!while_busy([&]() { page = fetch_page(*platform_.http, url, request_timeout_ms); })) return;
+    if (!app_.while_busy([&]() { page = fetch_page(*platform_.http, url, app_.request_timeout_ms); })) return;
     if (!page.ok) {
         // Most often the site refused a visitor that is not a browser: the
         // DJ is sent the TuneMyMusic way.
@@ -106,7 +109,8 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
         set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    const std::vector<std::string> lines = extract_web_playlist_lines(page.text, url, endpoints.apple_music_domain);
+    const std::vector<std::string> lines =
+        extract_web_playlist_lines(page.text, url, app_.endpoints.apple_music_domain);
     if (lines.empty()) {
         platform_.dialogs->show_warning(
             tr("Encrypted Playlist Detected"),
@@ -116,25 +120,26 @@ void DJVantorel::fetch_generic_web_playlist(const std::string& url) {
         set_status(tr("Playlist Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    for (const std::string& line : lines) add_to_working_list(line, false);
-    redraw_treeview();
+    for (const std::string& line : lines) app_.add_to_working_list(line, false);
+    emit requests_added(lines.size());
+    app_.redraw_treeview();
     platform_.dialogs->show_info(tr("Playlist Ripped!"),
                                  tr("Successfully extracted %1 tracks from the link!").arg(lines.size()));
     set_status(tr("Loaded %1 Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));
 }
 
-void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
+void Imports::fetch_tunemymusic_url(const std::string& url) {
     set_status(tr("Connecting to TuneMyMusic..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
     const std::string link = complete_tunemymusic_link(url);
-    const HttpHeaders headers = tunemymusic_headers(endpoints.tunemymusic_site);
+    const HttpHeaders headers = tunemymusic_headers(app_.endpoints.tunemymusic_site);
 
     // The share service first: the playlist as data, when the link has an id.
     std::vector<std::string> lines;
     if (const auto share_id = tunemymusic_share_id(link)) {
         Page answer;
-        if (!while_busy([&]() {
-                answer = fetch_page(*platform_.http, endpoints.tunemymusic_share_api + "/api/share/" + *share_id,
+        if (!app_.while_busy([&]() {
+                answer = fetch_page(*platform_.http, app_.endpoints.tunemymusic_share_api + "/api/share/" + *share_id,
                                     kTuneMyMusicTimeoutMs, headers);
             }))
             return;
@@ -153,7 +158,8 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
 
     if (lines.empty()) {
         Page page;
-        if (!while_busy([&]() { page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers); })) return;
+        if (!app_.while_busy([&]() { page = fetch_page(*platform_.http, link, kTuneMyMusicTimeoutMs, headers); }))
+            return;
         if (!page.ok) {
             const auto rate_limited = [this]() {
                 platform_.dialogs->show_error(tr("Rate Limited"),
@@ -190,8 +196,9 @@ void DJVantorel::fetch_tunemymusic_url(const std::string& url) {
         set_status(tr("TuneMyMusic Rip Failed"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    for (const std::string& line : lines) add_to_working_list(line, false);
-    redraw_treeview();
+    for (const std::string& line : lines) app_.add_to_working_list(line, false);
+    emit requests_added(lines.size());
+    app_.redraw_treeview();
     platform_.dialogs->show_info(tr("TuneMyMusic Ripped!"),
                                  tr("Successfully extracted %1 tracks from the TuneMyMusic link!").arg(lines.size()));
     set_status(tr("Loaded %1 TuneMyMusic Tracks").arg(lines.size()), QString::fromLatin1(kStatusSuccess));

@@ -1,6 +1,8 @@
 // Getting the gig out: the VirtualDJ playlist and the audio copies on the
 // Desktop.
 
+#include "outputs/gig_outputs.h"
+
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "base/file_write.h"
@@ -23,7 +25,7 @@ QString folder_error(const std::string& folder, const std::string& reason) {
 
 }  // namespace
 
-void DJVantorel::push_to_vdj() {
+void GigOutputs::push_to_vdj() {
     const std::string folder = vdj_playlists_folder(platform_.environment->home_dir().toStdString());
     if (auto reason = make_folder(folder)) {
         platform_.dialogs->show_error(tr("Error"), folder_error(folder, *reason));
@@ -35,14 +37,15 @@ void DJVantorel::push_to_vdj() {
 
     // Written beside the old playlist and renamed over it: VirtualDJ never
     // finds half a playlist, and a failed write keeps the old one.
-    if (auto error = write_file_replacing(path.toStdString(), write_m3u(working_tracklist, platform_eol()))) {
+    if (auto error = write_file_replacing(path.toStdString(), write_m3u(app_.working_tracklist, platform_eol()))) {
         platform_.dialogs->show_error(tr("Error"), QString::fromStdString(*error));
         return;
     }
+    emit written(path);
     QString message = tr("Saved .m3u playlist directly to Virtual DJ:\n%1").arg(path);
     std::vector<std::string> left_out;
-    for (const std::size_t i : m3u_left_out(working_tracklist))
-        left_out.push_back(without_control_characters(missing_track_label(working_tracklist[i])));
+    for (const std::size_t i : m3u_left_out(app_.working_tracklist))
+        left_out.push_back(without_control_characters(missing_track_label(app_.working_tracklist[i])));
     if (!left_out.empty()) {
         message += tr("\n\nLeft out, because the file's path holds a line break, which a playlist "
                       "cannot hold:\n%1")
@@ -51,8 +54,8 @@ void DJVantorel::push_to_vdj() {
     platform_.dialogs->show_info(tr("Success"), message);
 }
 
-void DJVantorel::export_audio_files_for_drive() {
-    const AudioExportPlan plan = plan_audio_export(working_tracklist);
+void GigOutputs::export_audio_files_for_drive() {
+    const AudioExportPlan plan = plan_audio_export(app_.working_tracklist);
     if (plan.with_path == 0) {
         platform_.dialogs->show_warning(tr("Export Error"), tr("No matched tracks found to export!"));
         return;
@@ -111,14 +114,14 @@ void DJVantorel::export_audio_files_for_drive() {
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
-        process_pending_events();
-        closing = run_with_cancel(
+        app_.process_pending_events();
+        closing = app_.run_with_cancel(
             [&]() {
                 result = copy_audio_files(
                     plan.copies, folder,
                     [&](std::size_t n, const AudioCopy&) {
                         done = n;
-                        if (on_audio_file_copied) on_audio_file_copied(n);
+                        if (app_.on_audio_file_copied) app_.on_audio_file_copied(n);
                     },
                     &stop);
             },

@@ -1,5 +1,7 @@
 // Saving and loading the working tracklist as a gig archive.
 
+#include "outputs/gig_outputs.h"
+
 #include "app/dj_vantorel.h"
 #include "base/file_read.h"
 #include "base/file_write.h"
@@ -13,19 +15,21 @@ namespace {
 constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("djv::DJVantorel", "JSON (*.json)");
 }
 
-void DJVantorel::save_gig() {
+void GigOutputs::save_gig() {
     const QString path = platform_.dialogs->save_file(QString(), tr(kJsonFilter), QStringLiteral(".json"),
                                                       platform_.environment->home_dir());
     if (path.isEmpty()) return;
     // Replaced whole or not at all: a failed write keeps the old archive.
-    if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(working_tracklist))) {
+    if (auto error = write_file_replacing(path.toStdString(), write_gig_archive(app_.working_tracklist))) {
         // The DJ must not leave believing the gig is kept.
         platform_.dialogs->show_error(
             tr("Error"), tr("The gig archive could not be saved:\n%1").arg(QString::fromStdString(*error)));
+        return;
     }
+    emit written(path);
 }
 
-void DJVantorel::load_gig() {
+void GigOutputs::load_gig() {
     const QString path = platform_.dialogs->open_file(QString(), tr(kJsonFilter), platform_.environment->home_dir());
     if (path.isEmpty()) return;
     const auto refuse = [&](const QString& why) {
@@ -43,8 +47,8 @@ void DJVantorel::load_gig() {
     GigArchiveRead read = parse_gig_archive(bytes);
     // Anything that is not an array of entries leaves the tracklist alone.
     if (!read.entries) return refuse(QString::fromStdString(read.error));
-    working_tracklist = std::move(*read.entries);
-    redraw_treeview();
+    app_.working_tracklist = std::move(*read.entries);
+    app_.redraw_treeview();
 }
 
 }  // namespace djv

@@ -1,6 +1,8 @@
 // The tools around the tracklist: auto-link from Downloads, online search,
 // preview, reveal and the setlist for socials.
 
+#include "outputs/gig_outputs.h"
+
 #include "app/dj_vantorel.h"
 #include "base/settings.h"
 #include "outputs/core/auto_link.h"
@@ -23,7 +25,7 @@ constexpr bool kNamesIgnoreCase = false;
 
 }  // namespace
 
-void DJVantorel::scan_recent_downloads() {
+void GigOutputs::scan_recent_downloads() {
     const QString downloads = platform_.environment->downloads_dir();
     if (!QFileInfo::exists(downloads)) return;
     const auto recent =
@@ -35,36 +37,36 @@ void DJVantorel::scan_recent_downloads() {
         platform_.dialogs->show_info(tr("Scan"), tr("No recent audio files found in Downloads folder."));
         return;
     }
-    const std::size_t linked = auto_link_downloads(working_tracklist, *recent);
+    const std::size_t linked = auto_link_downloads(app_.working_tracklist, *recent);
     if (linked > 0) {
-        redraw_treeview();
+        app_.redraw_treeview();
         platform_.dialogs->show_info(tr("Success!"), tr("Successfully auto-linked %1 downloaded tracks!").arg(linked));
     } else {
         platform_.dialogs->show_info(tr("No Matches"), tr("Scanned recent downloads, but couldn't find matches."));
     }
 }
 
-void DJVantorel::search_custom_source() {
-    const std::vector<int> rows = selected_rows();
+void GigOutputs::search_custom_source() {
+    const std::vector<int> rows = app_.selected_rows();
     if (rows.empty()) {
         platform_.dialogs->show_warning(tr("Selection Required"),
                                         tr("Please select a track from the center list first before clicking Search!"));
         return;
     }
-    const QString shown = rows_[static_cast<std::size_t>(rows.front())].values[tree_column::request];
+    const QString shown = app_.rows()[static_cast<std::size_t>(rows.front())].values[tree_column::request];
     const QString clean_req = QString::fromStdString(search_text_for_request(shown.toStdString()));
 
-    const QString source_name = source_var();
+    const QString source_name = app_.source_var();
     if (source_name.isEmpty()) return;
-    const auto sources = settings.find(kCustomSources);
-    if (sources == settings.end() || !sources->is_object()) return;
+    const auto sources = app_.settings.find(kCustomSources);
+    if (sources == app_.settings.end() || !sources->is_object()) return;
     const auto source = sources->find(source_name.toStdString());
     if (source == sources->end() || !source->is_string()) return;
     const std::string url_template = source->get<std::string>();
     if (url_template.empty()) return;
 
     platform_.clipboard->set_text(clean_req);
-    process_pending_events();
+    app_.process_pending_events();
 
     // A template from an older settings file may be no web address at all
     // ("bpmsupreme.com/search"); it is not handed to the desktop, which
@@ -115,34 +117,34 @@ std::optional<QString> selected_file(DJVantorel& app) {
 
 }  // namespace
 
-void DJVantorel::toggle_audio_preview() {
-    if (audio_process && audio_process->running()) {
-        audio_process->terminate();
-        audio_process.reset();
+void GigOutputs::toggle_audio_preview() {
+    if (app_.audio_process && app_.audio_process->running()) {
+        app_.audio_process->terminate();
+        app_.audio_process.reset();
         return;
     }
     // A player that has played to its end is no preview to stop: this press
     // starts the selected one.
-    audio_process.reset();
-    const std::optional<QString> path = selected_file(*this);
+    app_.audio_process.reset();
+    const std::optional<QString> path = selected_file(app_);
     if (!path) return;
     PlayerStart started = platform_.media->play(*path);
     if (!started.error.isEmpty()) {
         platform_.dialogs->show_error(tr("Audio Error"), tr("Could not play audio.\n%1").arg(started.error));
         return;
     }
-    audio_process = std::move(started.process);
+    app_.audio_process = std::move(started.process);
 }
 
-void DJVantorel::reveal_in_file_manager() {
-    if (const std::optional<QString> path = selected_file(*this)) platform_.media->reveal(*path);
+void GigOutputs::reveal_in_file_manager() {
+    if (const std::optional<QString> path = selected_file(app_)) platform_.media->reveal(*path);
 }
 
-void DJVantorel::copy_all_tracks_to_clipboard() {
-    const std::string text = setlist_text(working_tracklist);
+void GigOutputs::copy_all_tracks_to_clipboard() {
+    const std::string text = setlist_text(app_.working_tracklist);
     if (text.empty()) return;
     platform_.clipboard->set_text(QString::fromStdString(text));
-    process_pending_events();
+    app_.process_pending_events();
     platform_.dialogs->show_info(
         tr("Copied!"), tr("Entire setlist copied to clipboard!\n\nReady to paste into Tune My Music or Instagram."));
 }

@@ -2,6 +2,8 @@
 // application token that reads playlists, and the DJ's sign-in that makes
 // them.
 
+#include "spotify/spotify_flow.h"
+
 #include "app/dj_vantorel.h"
 #include "base/search_key.h"
 #include "base/settings.h"
@@ -12,22 +14,22 @@
 
 namespace djv {
 
-bool DJVantorel::ensure_spotify_credentials() {
-    if (!trim_unicode_space(settings_text(settings, kSpotifyClientId)).empty() &&
-        !trim_unicode_space(settings_text(settings, kSpotifyClientSecret)).empty())
+bool SpotifyFlow::ensure_spotify_credentials() {
+    if (!trim_unicode_space(settings_text(app_.settings, kSpotifyClientId)).empty() &&
+        !trim_unicode_space(settings_text(app_.settings, kSpotifyClientSecret)).empty())
         return true;
 
-    const QString setup =
-        tr("SPOTIFY API SETUP REQUIRED\n\n"
-           "Spotify recently completely blocked anonymous public playlist reading. You must now use "
-           "your own free Developer API keys to import tracks.\n\n"
-           "1. Go to: %1/dashboard\n"
-           "2. Log in & click 'Create App'\n"
-           "3. Set App Name to 'DJ App'\n"
-           "4. Set Redirect URI to EXACTLY: %2\n"
-           "5. Copy your Client ID and Client Secret from the dashboard.\n\n"
-           "Are you ready to paste your Client ID and Secret?")
-            .arg(QString::fromStdString(endpoints.spotify_developer_site), QString::fromLatin1(kSpotifyRedirectUri));
+    const QString setup = tr("SPOTIFY API SETUP REQUIRED\n\n"
+                             "Spotify recently completely blocked anonymous public playlist reading. You must now use "
+                             "your own free Developer API keys to import tracks.\n\n"
+                             "1. Go to: %1/dashboard\n"
+                             "2. Log in & click 'Create App'\n"
+                             "3. Set App Name to 'DJ App'\n"
+                             "4. Set Redirect URI to EXACTLY: %2\n"
+                             "5. Copy your Client ID and Client Secret from the dashboard.\n\n"
+                             "Are you ready to paste your Client ID and Secret?")
+                              .arg(QString::fromStdString(app_.endpoints.spotify_developer_site),
+                                   QString::fromLatin1(kSpotifyRedirectUri));
     if (!platform_.dialogs->ask_yes_no(tr("Spotify Integration"), setup)) return false;
 
     const std::optional<QString> client_id =
@@ -37,15 +39,15 @@ bool DJVantorel::ensure_spotify_credentials() {
         platform_.dialogs->ask_string(tr("Spotify Setup"), tr("Paste your Client Secret:"), /*masked=*/true);
     if (!client_secret || client_secret->isEmpty()) return false;
 
-    settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
-    settings[kSpotifyClientSecret] = trim_unicode_space(client_secret->toStdString());
+    app_.settings[kSpotifyClientId] = trim_unicode_space(client_id->toStdString());
+    app_.settings[kSpotifyClientSecret] = trim_unicode_space(client_secret->toStdString());
     // A failed save has told the DJ why; the id and secret are not kept.
-    return save_settings();
+    return app_.save_settings();
 }
 
-std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(SpotifyTokenFailure* failure) {
-    const std::string client_id = settings_text(settings, kSpotifyClientId);
-    const std::string client_secret = settings_text(settings, kSpotifyClientSecret);
+std::optional<std::string> SpotifyFlow::get_spotify_client_credentials_token(SpotifyTokenFailure* failure) {
+    const std::string client_id = settings_text(app_.settings, kSpotifyClientId);
+    const std::string client_secret = settings_text(app_.settings, kSpotifyClientSecret);
     if (client_id.empty() || client_secret.empty()) {
         // Nothing to send: the id and secret are asked for again.
         if (failure) failure->kind = SpotifyTokenFailure::refused;
@@ -54,9 +56,9 @@ std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(Spot
 
     bool stop = false;
     HttpResponse answer;
-    if (!while_busy(
+    if (!app_.while_busy(
             [&]() {
-                answer = request_spotify_token(*this, client_id, client_secret, "grant_type=client_credentials", stop);
+                answer = request_spotify_token(app_, client_id, client_secret, "grant_type=client_credentials", stop);
             },
             [&stop]() { stop = true; }))
         return std::nullopt;
@@ -70,8 +72,9 @@ std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(Spot
     return token;
 }
 
-std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id, const std::string& client_secret,
-                                                         SpotifyTokenFailure* failure) {
+std::optional<std::string> SpotifyFlow::get_spotify_token(const std::string& client_id,
+                                                          const std::string& client_secret,
+                                                          SpotifyTokenFailure* failure) {
     SpotifyTokenFailure ignored;
     SpotifyTokenFailure& why = failure ? *failure : ignored;
     why = SpotifyTokenFailure();
@@ -94,19 +97,20 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     // A sign-in from an earlier run: no browser, no question. A refresh that
     // fails (it expires six months after the consent, or belongs to another
     // app) falls through to a new sign-in.
-    if (!settings_text(settings, kSpotifyRefreshToken).empty()) {
+    if (!settings_text(app_.settings, kSpotifyRefreshToken).empty()) {
         bool stop = false;
         std::optional<std::string> token;
         SpotifyTokenFailure refresh_failure;
-        if (!while_busy(
-                [&]() { token = refreshed_spotify_token(*this, client_id, client_secret, stop, &refresh_failure); },
+        if (!app_.while_busy(
+                [&]() { token = refreshed_spotify_token(app_, client_id, client_secret, stop, &refresh_failure); },
                 [&stop]() { stop = true; }))
             return std::nullopt;
         if (token) return token;
         if (refresh_failure.kind == SpotifyTokenFailure::unreachable) return unreachable(refresh_failure);
     }
 
-    platform_.desktop->open_url(QString::fromStdString(spotify_authorize_url(endpoints.spotify_accounts, client_id)));
+    platform_.desktop->open_url(
+        QString::fromStdString(spotify_authorize_url(app_.endpoints.spotify_accounts, client_id)));
     const std::optional<QString> pasted = platform_.dialogs->ask_string(
         tr("Spotify Login"), tr("1. Spotify just opened in your browser. Click 'Agree'.\n"
                                 "2. Spotify then sends your browser to an empty page at %1 on this computer "
@@ -134,10 +138,10 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
 
     bool stop = false;
     HttpResponse answer;
-    const bool went_through = while_busy(
+    const bool went_through = app_.while_busy(
         [&]() {
             answer = request_spotify_token(
-                *this, client_id, client_secret,
+                app_, client_id, client_secret,
                 form_encode(
                     {{"grant_type", "authorization_code"}, {"code", *code}, {"redirect_uri", kSpotifyRedirectUri}}),
                 stop);
@@ -148,8 +152,8 @@ std::optional<std::string> DJVantorel::get_spotify_token(const std::string& clie
     std::optional<std::string> token = access_token_in(answer, error, &refresh);
     // Kept for the next run even when this one ends here.
     if (!refresh.empty()) {
-        settings[kSpotifyRefreshToken] = refresh;
-        save_settings();
+        app_.settings[kSpotifyRefreshToken] = refresh;
+        app_.save_settings();
     }
     if (!went_through) return std::nullopt;
     if (!token) {

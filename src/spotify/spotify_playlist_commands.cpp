@@ -1,6 +1,8 @@
 // A client's Spotify playlist into the tracklist, and the tracklist into a
 // new playlist in the DJ's own Spotify account.
 
+#include "spotify/spotify_flow.h"
+
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "base/settings.h"
@@ -40,7 +42,7 @@ struct PlaylistRead {
 
 }  // namespace
 
-bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
+bool SpotifyFlow::fetch_spotify_playlist_from_url(const std::string& url) {
     const std::optional<std::string> playlist_id = spotify_playlist_id(url);
     if (!playlist_id) {
         platform_.dialogs->show_error(tr("Error"), tr("Invalid Spotify Playlist URL."));
@@ -51,11 +53,11 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
         return false;
     }
     set_status(tr("Connecting to Spotify API..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
 
     SpotifyTokenFailure token_failed;
     const std::optional<std::string> app_token = get_spotify_client_credentials_token(&token_failed);
-    if (closing()) return false;
+    if (app_.closing()) return false;
     if (!app_token) {
         if (token_failed.kind == SpotifyTokenFailure::unreachable) {
             // Offline or a failing service: the id and secret may well be
@@ -69,7 +71,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
             platform_.dialogs->show_error(
                 tr("Spotify API Error"),
                 tr("Failed to authenticate with Spotify. Please double check your Client ID and Secret in settings."));
-            clear_spotify_credentials(*this);
+            clear_spotify_credentials(app_);
         } else {
             platform_.dialogs->show_error(
                 tr("Spotify API Error"),
@@ -81,15 +83,15 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
 
     PlaylistRead read;
     bool stop = false;
-    const bool went_through = while_busy(
+    const bool went_through = app_.while_busy(
         [&]() {
             std::string token = *app_token;
             bool tried_own_sign_in = false;
-            std::string page_url = spotify_first_page_url(endpoints.spotify_api, *playlist_id);
+            std::string page_url = spotify_first_page_url(app_.endpoints.spotify_api, *playlist_id);
             std::set<std::string> pages_read{page_url};
             while (!page_url.empty()) {
                 if (stop) return;
-                const HttpResponse answer = spotify_api_get(*this, page_url, token, stop);
+                const HttpResponse answer = spotify_api_get(app_, page_url, token, stop);
                 if (answer.status == 403 && !tried_own_sign_in) {
                     // An application token reads no playlist of an app in
                     // development mode; the DJ's own sign-in reads those the
@@ -97,8 +99,8 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                     // import never opens the browser.
                     tried_own_sign_in = true;
                     if (const std::optional<std::string> own =
-                            refreshed_spotify_token(*this, settings_text(settings, kSpotifyClientId),
-                                                    settings_text(settings, kSpotifyClientSecret), stop)) {
+                            refreshed_spotify_token(app_, settings_text(app_.settings, kSpotifyClientId),
+                                                    settings_text(app_.settings, kSpotifyClientSecret), stop)) {
                         token = *own;
                         continue;
                     }
@@ -113,12 +115,12 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
                     return;
                 }
                 for (const std::string& line : page.lines) {
-                    add_to_working_list(line, false);
+                    app_.add_to_working_list(line, false);
                     ++read.imported;
                 }
                 // The token goes with every page: only to the Web API, and
                 // never round in a circle.
-                if (!page.next.empty() && page.next.rfind(endpoints.spotify_api + "/", 0) != 0) {
+                if (!page.next.empty() && page.next.rfind(app_.endpoints.spotify_api + "/", 0) != 0) {
                     read.unreadable = tr("The next page is not on Spotify's Web API.").toStdString();
                     return;
                 }
@@ -158,7 +160,7 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
     }
 
     if (read.imported > 0) {
-        redraw_treeview();
+        app_.redraw_treeview();
         platform_.dialogs->show_info(tr("Spotify Link Ripped!"),
                                      tr("Successfully extracted %1 tracks via Official API!").arg(read.imported));
         set_status(tr("Loaded %1 Spotify Tracks").arg(read.imported), QString::fromLatin1(kStatusSuccess));
@@ -168,16 +170,17 @@ bool DJVantorel::fetch_spotify_playlist_from_url(const std::string& url) {
     return true;
 }
 
-void DJVantorel::export_direct_spotify() {
+void SpotifyFlow::export_direct_spotify() {
     if (!ensure_spotify_credentials()) return;
     SpotifyTokenFailure token_failed;
-    const std::optional<std::string> token = get_spotify_token(
-        settings_text(settings, kSpotifyClientId), settings_text(settings, kSpotifyClientSecret), &token_failed);
-    if (closing()) return;
+    const std::optional<std::string> token =
+        get_spotify_token(settings_text(app_.settings, kSpotifyClientId),
+                          settings_text(app_.settings, kSpotifyClientSecret), &token_failed);
+    if (app_.closing()) return;
     if (!token) {
         // Asked for afresh next time when Spotify refused them; kept when
         // Spotify could not be reached.
-        if (token_failed.kind == SpotifyTokenFailure::refused) clear_spotify_credentials(*this);
+        if (token_failed.kind == SpotifyTokenFailure::refused) clear_spotify_credentials(app_);
         return;
     }
 
@@ -187,14 +190,15 @@ void DJVantorel::export_direct_spotify() {
             tr("Export failed.\n\nIf you are getting a 401 or 403 Error, your Spotify Developer App is in "
                "'Development Mode'. You MUST go to %1, click your app, go to 'User Management', and add your "
                "Spotify email address there.\n\nError details: %2")
-                .arg(QString::fromStdString(endpoints.spotify_developer_site), QString::fromStdString(why)));
+                .arg(QString::fromStdString(app_.endpoints.spotify_developer_site), QString::fromStdString(why)));
     };
-    const std::string& api = endpoints.spotify_api;
+    const std::string& api = app_.endpoints.spotify_api;
 
     // The profile proves the sign-in before anything is asked or made.
     bool stop = false;
     HttpResponse me;
-    if (!while_busy([&]() { me = spotify_api_get(*this, api + "/v1/me", *token, stop); }, [&stop]() { stop = true; }))
+    if (!app_.while_busy([&]() { me = spotify_api_get(app_, api + "/v1/me", *token, stop); },
+                         [&stop]() { stop = true; }))
         return;
     if (!me.ok) return failed(spotify_failure(me));
     {
@@ -214,9 +218,9 @@ void DJVantorel::export_direct_spotify() {
     bool went_through = false;
     {
         BusyCursor busy;
-        went_through = while_busy(
+        went_through = app_.while_busy(
             [&]() {
-                const HttpResponse created = spotify_api_post_json(*this, api + "/v1/me/playlists", *token,
+                const HttpResponse created = spotify_api_post_json(app_, api + "/v1/me/playlists", *token,
                                                                    create_playlist_body(name->toStdString()), stop);
                 if (!created.ok) {
                     failure = spotify_failure(created);
@@ -231,16 +235,16 @@ void DJVantorel::export_direct_spotify() {
                     return;
                 }
 
-                const std::size_t total = working_tracklist.size();
-                for (std::size_t i = 0; i < total && i < working_tracklist.size(); ++i) {
+                const std::size_t total = app_.working_tracklist.size();
+                for (std::size_t i = 0; i < total && i < app_.working_tracklist.size(); ++i) {
                     if (stop) return;
-                    const std::string artist = working_tracklist[i].artist.value_or("");
-                    const std::string title = working_tracklist[i].title.value_or("");
+                    const std::string artist = app_.working_tracklist[i].artist.value_or("");
+                    const std::string title = app_.working_tracklist[i].title.value_or("");
                     if (artist.empty() && title.empty()) continue;
                     set_status(tr("Exporting to Spotify: entry %1 of %2...").arg(i + 1).arg(total),
                                QString::fromLatin1(kStatusWorking));
                     const HttpResponse found = spotify_api_get(
-                        *this, spotify_search_url(api, spotify_search_text(artist, title)), *token, stop);
+                        app_, spotify_search_url(api, spotify_search_text(artist, title)), *token, stop);
                     if (!found.ok) {
                         failure = spotify_failure(found);
                         return;
@@ -259,7 +263,7 @@ void DJVantorel::export_direct_spotify() {
                         tr("Adding tracks to your Spotify playlist: %1 of %2...").arg(from + count).arg(uris.size()),
                         QString::fromLatin1(kStatusWorking));
                     const HttpResponse added =
-                        spotify_api_post_json(*this, add_url, *token, add_items_body(uris, from, count), stop);
+                        spotify_api_post_json(app_, add_url, *token, add_items_body(uris, from, count), stop);
                     if (!added.ok) {
                         failure = spotify_failure(added);
                         return;
@@ -271,6 +275,7 @@ void DJVantorel::export_direct_spotify() {
     set_status(old_status, old_colour);
     if (!went_through) return;
     if (!failure.empty()) return failed(failure);
+    emit exported(uris.size());
     platform_.dialogs->show_info(tr("Success"), tr("Successfully exported %1 tracks to Spotify!").arg(uris.size()));
 }
 

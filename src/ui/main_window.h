@@ -62,8 +62,8 @@ public:
     int chosen_alternative() const override;
     bool run_while_painting(const std::function<void()>& work, const std::function<void()>& tick,
                             const std::function<void()>& on_close, const std::function<bool()>& may_close) override;
-    bool run_with_cancel(const std::function<void()>& work, std::atomic<bool>& stop,
-                         const std::function<void()>& tick, const std::function<bool()>& may_close) override;
+    bool run_with_cancel(const std::function<void()>& work, std::atomic<bool>& stop, const std::function<void()>& tick,
+                         const std::function<bool()>& may_close) override;
     bool while_busy(const std::function<void()>& work, const std::function<void()>& on_close) override;
 
 private:
@@ -78,8 +78,7 @@ private:
     void show_sources();
     // Runs work with the window busy; `usable` stays on.
     bool paint_while(const std::function<void()>& work, const std::function<void()>& tick,
-                     const std::function<void()>& on_close, const std::function<bool()>& may_close,
-                     QWidget* usable);
+                     const std::function<void()>& on_close, const std::function<bool()>& may_close, QWidget* usable);
 
     QPointer<DJVantorel> app_;
 

@@ -11,13 +11,13 @@ import xml.etree.ElementTree as ET
 
 # (context, source text): a sample of what the template must hold. Button
 # labels and the title of the main window, dialog titles of the application
-# object, the sources editor's window title, a table heading and the start of
+# object and of a flow, the sources editor's window title, a table heading and the start of
 # the user guide.
 EXPECTED = [
     ("djv::MainWindow", "💾 Save Gig Archive"),
     ("djv::MainWindow", "Hack List ⚡"),
     ("djv::DJVantorel", "Clear List"),
-    ("djv::DJVantorel", "Spotify Setup"),
+    ("djv::SpotifyFlow", "Spotify Setup"),
     ("djv::MainWindow", "Kesmar Vantorel V13.3 - Spotify API Core"),
     ("djv::SourcesEditor", "Edit Online Sources"),
     ("djv::TracklistModel", "Matched Artist"),

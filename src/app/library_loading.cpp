@@ -1,4 +1,4 @@
-// Filling the library: the music folder scan and the DJ software databases.
+#include "app/library_loading.h"
 
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
@@ -13,32 +13,33 @@
 
 namespace djv {
 
-LibrarySink DJVantorel::library_sink() { return LibrarySink{database, seen_paths, paint_tick()}; }
+LibrarySink LibraryLoading::library_sink() { return LibrarySink{app_.database, app_.seen_paths, app_.paint_tick()}; }
 
-void DJVantorel::scan_music_folder() {
+void LibraryLoading::scan_music_folder() {
     const QString folder =
         platform_.dialogs->choose_folder(tr("Select Your Main Music Folder"), platform_.environment->home_dir());
     if (folder.isEmpty()) return;
 
     set_status(tr("Deep Scanning Music Folder..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
 
     std::size_t count = 0;
     std::size_t audio_files = 0;
     {
         BusyCursor busy;
         LibrarySink sink = library_sink();
-        const std::size_t before = database.size();
+        const std::size_t before = app_.database.size();
         count = scan_folder_into(folder.toStdString(), sink, &audio_files);
-        for (std::size_t i = before; i < database.size(); ++i) scanned_records.push_back(i);
+        for (std::size_t i = before; i < app_.database.size(); ++i) app_.scanned_records.push_back(i);
     }
-    if (careful_matching && (!read_tags_for_careful_matching() || !prepare_careful_index())) return;
+    if (count > 0) emit records_added(count, app_.database.size());
+    if (app_.careful_matching && (!read_tags_for_careful_matching() || !prepare_careful_index())) return;
 
     if (audio_files == 0) {
         set_status(tr("🔴 No Audio Files Found"), QString::fromLatin1(kStatusFailure));
         return;
     }
-    set_status(tr("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(database.size()))),
+    set_status(tr("🟢 Loaded %1 Tracks in Memory").arg(QString::fromStdString(group_thousands(app_.database.size()))),
                QString::fromLatin1(kStatusSuccess));
     // A folder scanned again adds nothing: its files are all loaded already,
     // as the status says, and there is no scan result to report.
@@ -49,17 +50,17 @@ void DJVantorel::scan_music_folder() {
     }
 }
 
-bool DJVantorel::read_tags_for_careful_matching() {
-    if (tags_read >= scanned_records.size()) return true;
+bool LibraryLoading::read_tags_for_careful_matching() {
+    if (app_.tags_read >= app_.scanned_records.size()) return true;
     std::vector<std::string> paths;
-    for (std::size_t k = tags_read; k < scanned_records.size(); ++k)
-        paths.emplace_back(database.view(scanned_records[k]).path);
+    for (std::size_t k = app_.tags_read; k < app_.scanned_records.size(); ++k)
+        paths.emplace_back(app_.database.view(app_.scanned_records[k]).path);
     const std::size_t total = paths.size();
     std::atomic<std::size_t> done{0};
     std::atomic<bool> stop{false};
     std::vector<std::pair<std::size_t, FileTags>> found;
     TagCache cache;
-    cache.load(tag_cache_folder.toStdString());
+    cache.load(app_.tag_cache_folder.toStdString());
     const auto [old_status, old_colour] = status();
     bool closing = false;
     {
@@ -69,8 +70,8 @@ bool DJVantorel::read_tags_for_careful_matching() {
         };
         set_status(QString(), QString::fromLatin1(kStatusWorking));
         show_progress();
-        process_pending_events();
-        closing = run_with_cancel(
+        app_.process_pending_events();
+        closing = app_.run_with_cancel(
             [&]() {
                 found = read_tags_for_paths(paths, &cache, [&](std::size_t n, std::size_t) {
                     done = n;
@@ -81,30 +82,30 @@ bool DJVantorel::read_tags_for_careful_matching() {
     }
     // What was read is kept, cancelled or not; the rest is read next time.
     for (auto& [k, file_tags] : found) {
-        const std::size_t record = scanned_records[tags_read + k];
-        if (record < careful_index.size()) careful_index.add_tags(record, file_tags);
-        tags.set(record, std::move(file_tags));
+        const std::size_t record = app_.scanned_records[app_.tags_read + k];
+        if (record < app_.careful_index.size()) app_.careful_index.add_tags(record, file_tags);
+        app_.tags.set(record, std::move(file_tags));
     }
-    tags_read = stop ? tags_read + done.load() : scanned_records.size();
-    if (tags_read > scanned_records.size()) tags_read = scanned_records.size();
+    app_.tags_read = stop ? app_.tags_read + done.load() : app_.scanned_records.size();
+    if (app_.tags_read > app_.scanned_records.size()) app_.tags_read = app_.scanned_records.size();
     (void)cache.save();  // a cache that cannot be written costs only time
     set_status(old_status, old_colour);
     return !closing;
 }
 
-std::size_t DJVantorel::parse_lexicon(const std::string& db_path) {
+std::size_t LibraryLoading::parse_lexicon(const std::string& db_path) {
     LibrarySink sink = library_sink();
     return djv::parse_lexicon(db_path, sink);
 }
 
-std::size_t DJVantorel::parse_vdj(const std::string& xml_path) {
+std::size_t LibraryLoading::parse_vdj(const std::string& xml_path) {
     LibrarySink sink = library_sink();
     return djv::parse_vdj(xml_path, sink);
 }
 
-void DJVantorel::load_local_databases() {
+void LibraryLoading::load_local_databases() {
     set_status(tr("Scanning Internal Databases..."), QString::fromLatin1(kStatusWorking));
-    process_pending_events();
+    app_.process_pending_events();
 
     std::size_t loaded = 0;
     {
@@ -115,26 +116,27 @@ void DJVantorel::load_local_databases() {
         for (const auto& path : places.vdj)
             if (QFileInfo::exists(QString::fromStdString(path))) loaded += parse_vdj(path);
     }
+    if (loaded > 0) emit records_added(loaded, app_.database.size());
 
-    if (loaded > 0 || !database.empty()) {
-        set_status(
-            tr("🟢 Loaded %1 Tracks (BPM/Key Ready)").arg(QString::fromStdString(group_thousands(database.size()))),
-            QString::fromLatin1(kStatusSuccess));
+    if (loaded > 0 || !app_.database.empty()) {
+        set_status(tr("🟢 Loaded %1 Tracks (BPM/Key Ready)")
+                       .arg(QString::fromStdString(group_thousands(app_.database.size()))),
+                   QString::fromLatin1(kStatusSuccess));
     } else {
         set_status(tr("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }
-    if (careful_matching) prepare_careful_index();
+    if (app_.careful_matching) prepare_careful_index();
 }
 
-bool DJVantorel::prepare_careful_index() {
-    if (careful_index.size() >= database.size()) return true;
+bool LibraryLoading::prepare_careful_index() {
+    if (app_.careful_index.size() >= app_.database.size()) return true;
     const auto [old_status, old_colour] = status();
     set_status(tr("Preparing careful matching..."), QString::fromLatin1(kStatusWorking));
     bool closing = false;
     {
         BusyCursor busy(Qt::BusyCursor);
-        process_pending_events();
-        closing = run_while_painting([this]() { careful_index.update(database, &tags); }, {});
+        app_.process_pending_events();
+        closing = app_.run_while_painting([this]() { app_.careful_index.update(app_.database, &app_.tags); }, {});
     }
     set_status(old_status, old_colour);
     return !closing;

@@ -1,0 +1,33 @@
+#pragma once
+// The gig going out: the VirtualDJ playlist, the audio copies, the gig
+// archive, and the tools around the list (auto-link, online search,
+// preview, reveal, setlist).
+
+#include "app/flow_service.h"
+
+#include <QString>
+
+namespace djv {
+
+class GigOutputs : public FlowService {
+    Q_OBJECT
+
+public:
+    using FlowService::FlowService;
+
+    void save_gig();
+    void load_gig();
+    void push_to_vdj();
+    void export_audio_files_for_drive();
+    void scan_recent_downloads();
+    void search_custom_source();
+    void toggle_audio_preview();
+    void reveal_in_file_manager();
+    void copy_all_tracks_to_clipboard();
+
+signals:
+    // A file of the gig was written whole.
+    void written(const QString& path);
+};
+
+}  // namespace djv
