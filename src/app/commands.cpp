@@ -20,8 +20,8 @@ void DJVantorel::make_flows() {
     gig_outputs_ = new GigOutputs(*this);
     spotify_ = new SpotifyFlow(*this);
     // What a flow reports is what the status label shows.
-    for (FlowService* flow : std::initializer_list<FlowService*>{library_loading_, intake_, imports_, gig_outputs_,
-                                                                  spotify_})
+    for (FlowService* flow :
+         std::initializer_list<FlowService*>{library_loading_, intake_, imports_, gig_outputs_, spotify_})
         connect(flow, &FlowService::status_changed, this, &DJVantorel::set_status);
 }
 
@@ -63,8 +63,7 @@ bool DJVantorel::ensure_spotify_credentials() { return spotify_->ensure_spotify_
 std::optional<std::string> DJVantorel::get_spotify_client_credentials_token(SpotifyTokenFailure* failure) {
     return spotify_->get_spotify_client_credentials_token(failure);
 }
-std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id,
-                                                         const std::string& client_secret,
+std::optional<std::string> DJVantorel::get_spotify_token(const std::string& client_id, const std::string& client_secret,
                                                          SpotifyTokenFailure* failure) {
     return spotify_->get_spotify_token(client_id, client_secret, failure);
 }

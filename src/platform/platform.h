@@ -31,6 +31,9 @@ public:
     // `over` is the window it is modal to, the main window when null.
     virtual std::optional<QString> ask_string(const QString& title, const QString& prompt, bool masked = false,
                                               QWidget* over = nullptr) = 0;
+    // One of `items`, none typed in: its place in the list, nullopt when
+    // cancelled. The first is offered.
+    virtual std::optional<int> choose_item(const QString& title, const QString& prompt, const QStringList& items) = 0;
     // File filters in Qt's form, e.g. "JSON (*.json)". Empty string: cancelled.
     // An empty `initial_dir` leaves the starting folder to the toolkit.
     virtual QString open_file(const QString& title, const QString& filter, const QString& initial_dir = QString()) = 0;

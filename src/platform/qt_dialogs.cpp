@@ -46,6 +46,14 @@ public:
         if (!ok) return std::nullopt;
         return text;
     }
+    std::optional<int> choose_item(const QString& title, const QString& prompt, const QStringList& items) override {
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(parent_, title, prompt, items, 0, /*editable=*/false, &ok);
+        if (!ok) return std::nullopt;
+        const qsizetype at = items.indexOf(chosen);
+        if (at < 0) return std::nullopt;
+        return static_cast<int>(at);
+    }
     QString open_file(const QString& title, const QString& filter, const QString& initial_dir) override {
         return QFileDialog::getOpenFileName(parent_, title, initial_dir, filter);
     }

@@ -156,6 +156,25 @@ TEST_F(QtDialogsTest, AskStringMasksWhenAskedAndCancelGivesNothing) {
     EXPECT_EQ(mode, QLineEdit::Normal);
 }
 
+TEST_F(QtDialogsTest, ChooseItemGivesThePlaceOfTheItemChosen) {
+    const QStringList forms{"VirtualDJ list", "rekordbox", "Traktor"};
+    QStringList offered;
+    DialogHand chosen([&](QWidget* dialog) {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        ASSERT_NE(input, nullptr);
+        offered = input->comboBoxItems();
+        EXPECT_FALSE(input->isComboBoxEditable());
+        EXPECT_EQ(input->textValue(), "VirtualDJ list");
+        input->setTextValue("Traktor");
+        input->accept();
+    });
+    EXPECT_EQ(dialogs->choose_item("Export", "Which program?", forms), std::optional<int>(2));
+    EXPECT_EQ(offered, forms);
+
+    DialogHand cancelled([&](QWidget* dialog) { qobject_cast<QInputDialog*>(dialog)->reject(); });
+    EXPECT_EQ(dialogs->choose_item("Export", "Which program?", forms), std::nullopt);
+}
+
 TEST_F(QtDialogsTest, SaveFileAddsTheDefaultSuffix) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

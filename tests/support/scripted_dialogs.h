@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace djv::test {
 
-enum class DialogKind { info, warning, error, yes_no, ask_string, open_file, save_file, choose_folder };
+enum class DialogKind { info, warning, error, yes_no, ask_string, choose_item, open_file, save_file, choose_folder };
 
 inline const char* dialog_kind_name(DialogKind kind) {
     switch (kind) {
@@ -23,6 +24,7 @@ inline const char* dialog_kind_name(DialogKind kind) {
     case DialogKind::error: return "error";
     case DialogKind::yes_no: return "yes_no";
     case DialogKind::ask_string: return "ask_string";
+    case DialogKind::choose_item: return "choose_item";
     case DialogKind::open_file: return "open_file";
     case DialogKind::save_file: return "save_file";
     case DialogKind::choose_folder: return "choose_folder";
@@ -33,8 +35,9 @@ inline const char* dialog_kind_name(DialogKind kind) {
 struct ShownDialog {
     DialogKind kind;
     QString title;
-    QString message;  // the message, or the prompt of ask_string
-    QString filter;   // file dialogs
+    QString message;    // the message, or the prompt of ask_string and choose_item
+    QStringList items;  // choose_item
+    QString filter;     // file dialogs
     QString default_suffix;
     QString initial_dir;
     bool masked = false;
@@ -46,6 +49,7 @@ public:
     // Answers, taken front first.
     std::deque<bool> yes_no_answers;
     std::deque<std::optional<QString>> string_answers;  // nullopt: cancel
+    std::deque<std::optional<int>> item_answers;        // a place in the list; nullopt: cancel
     std::deque<QString> file_picks;                     // open and save; "" cancels
     std::deque<QString> folder_picks;                   // "" cancels
 
@@ -68,6 +72,10 @@ public:
         dialog.masked = masked;
         dialog.over = over;
         return take(string_answers, std::optional<QString>());
+    }
+    std::optional<int> choose_item(const QString& title, const QString& prompt, const QStringList& items) override {
+        record(DialogKind::choose_item, title, prompt).items = items;
+        return take(item_answers, std::optional<int>());
     }
     QString open_file(const QString& title, const QString& filter, const QString& initial_dir = QString()) override {
         ShownDialog& dialog = record(DialogKind::open_file, title, QString());
@@ -100,12 +108,13 @@ public:
     }
     // True when every scripted answer was used.
     bool all_answers_used() const {
-        return yes_no_answers.empty() && string_answers.empty() && file_picks.empty() && folder_picks.empty();
+        return yes_no_answers.empty() && string_answers.empty() && item_answers.empty() && file_picks.empty() &&
+               folder_picks.empty();
     }
 
 private:
     ShownDialog& record(DialogKind kind, const QString& title, const QString& message) {
-        shown.push_back(ShownDialog{kind, title, message, QString(), QString(), QString(), false, nullptr});
+        shown.push_back(ShownDialog{kind, title, message, {}, QString(), QString(), QString(), false, nullptr});
         return shown.back();
     }
     template <typename T>

@@ -50,7 +50,8 @@ TEST_F(WindowCommands, EveryButtonRunsTheActionOfItsCommand) {
         {"act_help_tune_my_music", "🎵 Open TuneMyMusic Helper", {}},
         {"act_clear_tracklist", "🗑️ Clear Entire Tracklist", {}},
         {"act_push_to_vdj", "💾 Export to Virtual DJ (.m3u)", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {"act_export_audio_files_for_drive", "📁 Export AUDIO to Desktop", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"act_export_audio_files_for_drive", "📁 Export AUDIO to Desktop",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
         {"act_export_direct_spotify", "🟢 Connect & Export to Spotify", {}},
     };
     for (const Case& c : cases) {
