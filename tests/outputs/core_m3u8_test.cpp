@@ -34,5 +34,30 @@ TEST(WriteM3u8, KeepsEveryTrackOnItsOwnTwoLines) {
     EXPECT_EQ(write_m3u8("", {}), "#EXTM3U\n");
 }
 
+TEST(ReadM3u8, ReadsPathsWithTheirLengthsAndNames) {
+    const std::vector<PlaylistTrack> tracks = read_m3u8(
+        "\xEF\xBB\xBF#EXTM3U\r\n"
+        "#PLAYLIST:Friday\r\n"
+        "#EXTINF:261,Beyoncé - Halo - Live\r\n"
+        "C:\\Música\\Halo.mp3\r\n"
+        "\r\n"
+        "/Users/dj/no info.mp3\n"
+        "#EXTINF:-1,Just a title\n"
+        "#EXTVDJ:<artist>x</artist>\n"
+        "/Volumes/USB/b.flac");
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].path, "C:\\Música\\Halo.mp3");
+    EXPECT_EQ(tracks[0].length_seconds, 261);
+    EXPECT_EQ(tracks[0].artist, "Beyoncé");
+    EXPECT_EQ(tracks[0].title, "Halo - Live");
+    EXPECT_EQ(tracks[1].path, "/Users/dj/no info.mp3");
+    EXPECT_FALSE(tracks[1].length_seconds);
+    EXPECT_EQ(tracks[1].title, "");
+    EXPECT_EQ(tracks[2].path, "/Volumes/USB/b.flac");
+    EXPECT_FALSE(tracks[2].length_seconds);
+    EXPECT_EQ(tracks[2].title, "Just a title");
+    EXPECT_TRUE(read_m3u8("#EXTM3U\n").empty());
+}
+
 }  // namespace
 }  // namespace djv

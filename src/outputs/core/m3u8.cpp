@@ -3,6 +3,9 @@
 #include "base/utf8.h"
 #include "outputs/core/m3u.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace djv {
 
 namespace {
@@ -23,6 +26,43 @@ std::string write_m3u8(std::string_view name, const std::vector<PlaylistTrack>& 
         out += t.path + "\n";
     }
     return out;
+}
+
+std::vector<PlaylistTrack> read_m3u8(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<PlaylistTrack> tracks;
+    PlaylistTrack next;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty()) continue;
+        if (line.starts_with("#EXTINF:")) {
+            const std::string_view info = line.substr(8);
+            const std::size_t comma = info.find(',');
+            int seconds = -1;
+            const std::string_view length = info.substr(0, comma);
+            const auto [ptr, ec] = std::from_chars(length.data(), length.data() + length.size(), seconds);
+            next = PlaylistTrack{};
+            if (ec == std::errc() && seconds >= 0) next.length_seconds = seconds;
+            if (comma != std::string_view::npos) {
+                const std::string_view shown = info.substr(comma + 1);
+                const std::size_t dash = shown.find(" - ");
+                if (dash == std::string_view::npos) {
+                    next.title = shown;
+                } else {
+                    next.artist = shown.substr(0, dash);
+                    next.title = shown.substr(dash + 3);
+                }
+            }
+            continue;
+        }
+        if (line.front() == '#') continue;
+        next.path = line;
+        tracks.push_back(std::move(next));
+        next = PlaylistTrack{};
+    }
+    return tracks;
 }
 
 }  // namespace djv

@@ -23,4 +23,12 @@ bool m3u8_can_hold(const PlaylistTrack& track);
 // exact bytes find the file.
 std::string write_m3u8(std::string_view name, const std::vector<PlaylistTrack>& tracks);
 
+// The tracks of an M3U or M3U8 as write_m3u8 writes them and as Serato,
+// Engine DJ and Mixxx write theirs: each line that is not empty and not a
+// "#" directive is a path, taken as it stands; the "#EXTINF" line before it
+// gives its length (unless negative) and "artist - title", split at the
+// first " - " (all of it is the title when there is none). Line feeds and
+// carriage returns both end lines; a byte-order mark is skipped.
+std::vector<PlaylistTrack> read_m3u8(std::string_view text);
+
 }  // namespace djv
