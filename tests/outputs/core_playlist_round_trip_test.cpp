@@ -1,8 +1,11 @@
 // Each playlist for the DJ's other software, read back: the same files in
 // the same order, with the same tempo and key where the form holds them.
 
+#include "library/rekordbox_reader.h"
+#include "library/traktor_reader.h"
 #include "library/vdjfolder_reader.h"
 #include "outputs/core/m3u8.h"
+#include "outputs/core/rekordbox_xml.h"
 #include "outputs/core/traktor_nml.h"
 #include "outputs/core/vdjfolder.h"
 
@@ -44,7 +47,23 @@ struct Form {
     bool holds_length;
 };
 
+std::vector<ReadBack> nml_read(const std::string& file) {
+    return through_library([&file](LibrarySink& sink) { parse_traktor_nml_text(file, sink); });
+}
+
 const Form kForms[] = {
+    {"rekordbox", [](const auto& tracks) { return write_rekordbox_xml("Smith & Jones \"Wedding\"", tracks); },
+     [](const std::string& file) {
+         return through_library([&file](LibrarySink& sink) { parse_rekordbox_xml_text(file, sink); });
+     },
+     true, false},
+    // Traktor's volumes differ by platform; each form must lead back.
+    {"nml for a Mac", [](const auto& tracks) { return write_traktor_nml("Gig", tracks, PathStyle::mac); }, nml_read,
+     true, false},
+    {"nml for Windows", [](const auto& tracks) { return write_traktor_nml("Gig", tracks, PathStyle::windows); },
+     nml_read, true, false},
+    {"nml for Linux", [](const auto& tracks) { return write_traktor_nml("Gig", tracks, PathStyle::posix); }, nml_read,
+     true, false},
     {"vdjfolder", [](const auto& tracks) { return write_vdjfolder(tracks); },
      [](const std::string& file) {
          return through_library([&file](LibrarySink& sink) { parse_vdjfolder_text(file, sink); });
@@ -84,7 +103,9 @@ TEST(PlaylistRoundTrip, EveryFormReadsBackAsWritten) {
                 EXPECT_TRUE(same_tempo(tracks[i].bpm, back[i].bpm)) << back[i].bpm;
                 EXPECT_TRUE(same_key(tracks[i].key, back[i].key)) << back[i].key;
             }
-            if (form.holds_length) EXPECT_EQ(back[i].length_seconds, tracks[i].length_seconds);
+            if (form.holds_length) {
+                EXPECT_EQ(back[i].length_seconds, tracks[i].length_seconds);
+            }
         }
     }
 }
