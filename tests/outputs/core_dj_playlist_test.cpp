@@ -52,8 +52,11 @@ TEST(AddFileFacts, GivesSizeAndLengthOfTheFilesThatAreThere) {
     ASSERT_TRUE(test::write_tagged_mp3(QString::fromStdString(dir.file("song.mp3")), "A", "T"));
     { std::ofstream(dir.file("notes.mp3")) << "not audio"; }
     std::filesystem::create_directory(dir.file("folder.mp3"));
-    std::vector<PlaylistTrack> tracks = {
-        {dir.file("song.mp3")}, {dir.file("notes.mp3")}, {dir.file("gone.mp3")}, {dir.file("folder.mp3")}};
+    std::vector<PlaylistTrack> tracks(4);
+    tracks[0].path = dir.file("song.mp3");
+    tracks[1].path = dir.file("notes.mp3");
+    tracks[2].path = dir.file("gone.mp3");
+    tracks[3].path = dir.file("folder.mp3");
     add_file_facts(tracks);
     EXPECT_EQ(tracks[0].size_bytes, static_cast<std::int64_t>(std::filesystem::file_size(dir.file("song.mp3"))));
     EXPECT_EQ(tracks[0].length_seconds, (test::kTaggedMp3Ms + 500) / 1000);
