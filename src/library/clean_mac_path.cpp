@@ -119,6 +119,40 @@ std::string percent_decode_utf8(std::string_view text) {
     return out;
 }
 
+std::string local_path_form(std::string path) {
+    if (path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':') replace_all(path, '/', '\\');
+    return path;
+}
+
+std::optional<std::string> file_url_path(std::string_view url) {
+    auto lower_starts = [](std::string_view text, std::string_view prefix) {
+        if (text.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (char(text[i] | 0x20) != prefix[i]) return false;
+        return true;
+    };
+    // The scheme and the host name are case-insensitive.
+    if (!lower_starts(url, "file:")) return std::nullopt;
+    std::string_view rest = url.substr(5);
+    std::string path;
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const std::size_t slash = rest.find('/');
+        const std::string_view host = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        if (!host.empty() && !(host.size() == 9 && lower_starts(host, "localhost"))) path.append("//").append(host);
+    }
+    // "?" and "#" stay part of the name: these programs leave them
+    // unescaped in file names more often than they write a query.
+    path += percent_decode_utf8(rest);
+    // "/C:/Music/a.mp3": the slash before a drive letter is the URL's.
+    if (path.size() >= 3 && path[0] == '/' && is_ascii_letter(path[1]) && path[2] == ':' &&
+        (path.size() == 3 || path[3] == '/'))
+        path.erase(0, 1);
+    if (path.empty() || path == "/" || path.find('\0') != std::string::npos) return std::nullopt;
+    return local_path_form(std::move(path));
+}
+
 std::string clean_mac_path(std::string_view raw_path) { return clean_mac_path(raw_path, kRunningOnMacos); }
 
 std::string clean_mac_path(std::string_view raw_path, bool macos) {

@@ -2,9 +2,9 @@
 
 #include "library/clean_mac_path.h"
 #include "library/database_common.h"
+#include "library/sqlite_reading.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <charconv>
@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace djv {
+
+using namespace sqlite_reading;
 
 std::string lexicon_float_text(double value) {
     if (std::isnan(value)) return "nan";
@@ -69,35 +71,6 @@ std::string lexicon_float_text(double value) {
 
 namespace {
 
-// One column value as fetched, before it becomes text.
-struct Cell {
-    int type = SQLITE_NULL;
-    sqlite3_int64 integer = 0;
-    double real = 0.0;
-    std::string bytes;  // text, or the raw bytes of a blob
-};
-
-Cell read_cell(sqlite3_stmt* stmt, int col) {
-    Cell c;
-    c.type = sqlite3_column_type(stmt, col);
-    switch (c.type) {
-    case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, col); break;
-    case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, col); break;
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-        break;
-    }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-        if (p) c.bytes.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
-        break;
-    }
-    default: break;
-    }
-    return c;
-}
-
 // A column value as text. A blob reads as the text of its bytes. With
 // `zero_is_empty` (tempo and key), the number zero also reads as empty.
 std::string cell_text(const Cell& c, bool zero_is_empty) {
@@ -114,110 +87,11 @@ std::string cell_text(const Cell& c, bool zero_is_empty) {
     }
 }
 
-using Row = std::array<Cell, 5>;
-
-enum class QueryResult { ok, wrong_query, failed };
-
-bool is_busy(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
-
-// Lexicon, or a sync tool, may hold the library locked while it writes. A
-// busy database is not a wrong query: the same query is tried again until
-// the deadline, the window ticking meanwhile.
-struct BusyWait {
-    std::chrono::steady_clock::time_point deadline;
-    LibrarySink& sink;
-
-    bool again() const {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (sink.tick) sink.tick();
-        return true;
-    }
-};
-
-// Runs one query and hands each row to `on_row` as it comes, until that
-// gives false. `wrong_query` when the query does not fit the database (no
-// such table or column: the caller tries the next form, no row has been
-// handed over); `failed` when the database cannot be read, the rows before
-// the failure having been handed over.
-template <class OnRow>
-QueryResult for_each_row(sqlite3* db, const char* sql, const BusyWait& wait, OnRow&& on_row) {
-    sqlite3_stmt* stmt = nullptr;
-    for (;;) {
-        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        if (rc == SQLITE_OK) break;
-        sqlite3_finalize(stmt);
-        stmt = nullptr;
-        if (is_busy(rc) && wait.again()) continue;
-        return rc == SQLITE_ERROR ? QueryResult::wrong_query : QueryResult::failed;
-    }
-    if (sqlite3_column_count(stmt) != 5) {
-        sqlite3_finalize(stmt);
-        return QueryResult::wrong_query;
-    }
-    bool any = false;
-    Row row;
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc == SQLITE_ROW) {
-            any = true;
-            for (int i = 0; i < 5; ++i) row[static_cast<std::size_t>(i)] = read_cell(stmt, i);
-            if (!on_row(row)) break;
-            continue;
-        }
-        // Locked before the first row: the same query once more. Later, a
-        // fresh start would read rows twice; what came stays.
-        if (is_busy(rc) && !any && wait.again()) {
-            sqlite3_reset(stmt);
-            continue;
-        }
-        sqlite3_finalize(stmt);
-        return QueryResult::failed;
-    }
-    sqlite3_finalize(stmt);
-    return QueryResult::ok;
-}
-
-// A URI that names exactly `path`, so that no "?", "#" or "%" in a file name
-// can change which file is opened or how.
-std::string read_only_uri(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    // "file:" followed by "//" would start a host part; an absolute path gets
-    // an explicit empty one.
-    if (!path.empty() && path.front() == '/') uri += "//";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                           c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            uri.push_back(static_cast<char>(c));
-        } else {
-            uri.push_back('%');
-            uri.push_back(hex[c >> 4]);
-            uri.push_back(hex[c & 15]);
-        }
-    }
-    uri += "?mode=ro";
-    return uri;
-}
-
 }  // namespace
 
 std::size_t parse_lexicon(const std::string& db_path, LibrarySink& sink, int busy_wait_ms) {
-    if (db_path.empty()) return 0;
-    // Only a regular file: opening a named pipe would wait for a writer that
-    // never comes.
-    struct stat info {};
-    if (::stat(db_path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-    sqlite3* db = nullptr;
-    const std::string uri = read_only_uri(db_path);
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return 0;
-    }
-    // SQLite waits on a lock in short stretches; between them the window
-    // gets a tick, until the whole wait is used up.
-    sqlite3_busy_timeout(db, 100);
+    sqlite3* db = open_read_only(db_path);
+    if (!db) return 0;
     const BusyWait wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_wait_ms), sink};
 
     // Older libraries have a `tracks` table, some without tempo and key;

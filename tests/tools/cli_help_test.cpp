@@ -41,6 +41,7 @@ const SubcommandOptions kSubcommands[] = {
      {"--careful"}},
     {"extract", {"--youtube", "--web", "--url", "--tunemymusic-page", "--tunemymusic-share", "--csv", "--pdf"}, {}, {}},
     {"copy", {"--gig", "--name", "--to"}, {"--gig", "--name"}, {}},
+    {"export", {"--gig", "--format", "--name", "--out", "--paths"}, {"--gig", "--format", "--out"}, {}},
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -125,13 +125,13 @@ std::string overall_help(std::span<const Subcommand* const> subcommands) {
          "Standard input:\n"
          "  keys and rank without TEXT or REQUEST arguments read one JSON\n"
          "  string per line of standard input. A file name \"-\" reads standard\n"
-         "  input: match --requests and --dnp, rank --library, copy --gig, and\n"
-         "  every file of extract but --pdf.\n"
+         "  input: match --requests and --dnp, rank --library, copy --gig,\n"
+         "  export --gig, and every file of extract but --pdf.\n"
          "\n"
          "Exit status:\n"
          "  0  success\n"
          "  1  extract: the file holds no request lines; copy: not every file\n"
-         "     was copied\n"
+         "     was copied; export: no entry has a file\n"
          "  2  bad usage, input that cannot be read, or output that cannot be\n"
          "     written (one line on standard error)\n";
     return h;

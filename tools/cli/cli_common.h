@@ -78,6 +78,7 @@ extern const Subcommand kRankCommand;
 extern const Subcommand kMatchCommand;
 extern const Subcommand kExtractCommand;
 extern const Subcommand kCopyCommand;
+extern const Subcommand kExportCommand;
 
 std::string overall_help(std::span<const Subcommand* const> subcommands);
 std::string subcommand_help(const Subcommand& s);

@@ -1,6 +1,6 @@
 // djvantorel-cli: batch front end over the matching core.
 //
-//   djvantorel-cli keys|rank|match|extract|copy [OPTION...] [ARGUMENT...]
+//   djvantorel-cli keys|rank|match|extract|copy|export [OPTION...] [ARGUMENT...]
 //   djvantorel-cli --help | help [SUBCOMMAND] | SUBCOMMAND --help
 //   djvantorel-cli --version
 //
@@ -29,7 +29,7 @@ namespace {
 using namespace djv::cli;
 
 const Subcommand* const kSubcommands[] = {
-    &kKeysCommand, &kRankCommand, &kMatchCommand, &kExtractCommand, &kCopyCommand,
+    &kKeysCommand, &kRankCommand, &kMatchCommand, &kExtractCommand, &kCopyCommand, &kExportCommand,
 };
 
 const Subcommand* find_subcommand(std::string_view name) {
