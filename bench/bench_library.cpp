@@ -1,9 +1,13 @@
 // Library reading speed: the folder scan against `find` on the same warm
-// tree, and the VirtualDJ reader on a large database file.
+// tree, the VirtualDJ reader on a large database file, and the rekordbox
+// and Traktor readers on collections of the same tracks, per megabyte
+// against the VirtualDJ reader.
 //
 // The fixtures are generated once under /tmp and reused by later runs.
 
 #include "library/folder_scan.h"
+#include "library/rekordbox_reader.h"
+#include "library/traktor_reader.h"
 #include "library/vdj_reader.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kTreeRoot = "/tmp/djv-bench-library/tree";
 const std::string kVdjFile = "/tmp/djv-bench-library/database.xml";
+const std::string kRekordboxFile = "/tmp/djv-bench-library/rekordbox.xml";
+const std::string kTraktorFile = "/tmp/djv-bench-library/collection.nml";
 constexpr int kFolders = 1000;        // 50 artists x 20 albums
 constexpr int kFilesPerFolder = 100;  // 99 songs and a cover
 constexpr int kVdjSongs = 100000;
@@ -76,6 +82,67 @@ void make_vdj_file() {
     out << "</VirtualDJ_Database>\n";
     out.close();
     fs::rename(kVdjFile + ".part", kVdjFile);
+}
+
+// The VirtualDJ database's tracks as a rekordbox 6 export writes them: every
+// attribute present, a beat grid and a cue under each track.
+void make_rekordbox_file() {
+    if (fs::exists(kRekordboxFile)) return;
+    fs::create_directories(fs::path(kRekordboxFile).parent_path());
+    std::ofstream out(kRekordboxFile + ".part", std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<DJ_PLAYLISTS Version=\"1.0.0\">\n"
+           "  <PRODUCT Name=\"rekordbox\" Version=\"6.7.4\" Company=\"AlphaTheta\"/>\n"
+        << "  <COLLECTION Entries=\"" << kVdjSongs << "\">\n";
+    for (int i = 0; i < kVdjSongs; ++i) {
+        const std::string artist = "Artist " + std::to_string(i % 5000);
+        const std::string title = "Song Title Number " + std::to_string(i);
+        const std::string artist_url = "Artist%20" + std::to_string(i % 5000);
+        out << "    <TRACK TrackID=\"" << i + 1 << "\" Name=\"" << title << "\" Artist=\"" << artist
+            << "\" Composer=\"\" Album=\"\" Grouping=\"\" Genre=\"House\" Kind=\"MP3 File\" Size=\"" << 5000000 + i
+            << "\" TotalTime=\"215\" DiscNumber=\"0\" TrackNumber=\"0\" Year=\"2019\" AverageBpm=\"128.00\" "
+               "DateAdded=\"2023-04-09\" BitRate=\"320\" SampleRate=\"44100\" Comments=\"\" PlayCount=\"0\" "
+               "Rating=\"0\" Location=\"file://localhost/Users/dj/Music/"
+            << artist_url << "/" << artist_url << "%20-%20Song%20Title%20Number%20" << i
+            << ".mp3\" Remixer=\"\" Tonality=\"Am\" Label=\"\" Mix=\"\">\n"
+               "      <TEMPO Inizio=\"0.025\" Bpm=\"128.00\" Metro=\"4/4\" Battito=\"1\"/>\n"
+               "      <POSITION_MARK Name=\"\" Type=\"0\" Start=\"32.100\" Num=\"-1\"/>\n"
+               "    </TRACK>\n";
+    }
+    out << "  </COLLECTION>\n  <PLAYLISTS>\n    <NODE Type=\"0\" Name=\"ROOT\" Count=\"0\"/>\n  </PLAYLISTS>\n"
+           "</DJ_PLAYLISTS>\n";
+    out.close();
+    fs::rename(kRekordboxFile + ".part", kRekordboxFile);
+}
+
+// The same tracks as Traktor Pro 3 writes its collection.nml.
+void make_traktor_file() {
+    if (fs::exists(kTraktorFile)) return;
+    fs::create_directories(fs::path(kTraktorFile).parent_path());
+    std::ofstream out(kTraktorFile + ".part", std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\"><HEAD "
+           "COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n<MUSICFOLDERS></MUSICFOLDERS>\n"
+        << "<COLLECTION ENTRIES=\"" << kVdjSongs << "\">";
+    for (int i = 0; i < kVdjSongs; ++i) {
+        const std::string artist = "Artist " + std::to_string(i % 5000);
+        const std::string title = "Song Title Number " + std::to_string(i);
+        out << "<ENTRY MODIFIED_DATE=\"2024/3/9\" MODIFIED_TIME=\"40227\" AUDIO_ID=\"AWUAAAAAAAAAAAAAAAAAAA\" TITLE=\""
+            << title << "\" ARTIST=\"" << artist << "\"><LOCATION DIR=\"/:Users/:dj/:Music/:" << artist
+            << "/:\" FILE=\"" << artist << " - " << title
+            << ".mp3\" VOLUME=\"Macintosh HD\" VOLUMEID=\"Macintosh HD\"></LOCATION>\n"
+               "<ALBUM TRACK=\"1\" TITLE=\"Album\"></ALBUM><MODIFICATION_INFO "
+               "AUTHOR_TYPE=\"user\"></MODIFICATION_INFO>\n"
+               "<INFO BITRATE=\"320000\" GENRE=\"House\" KEY=\"1m\" PLAYTIME=\"215\" PLAYTIME_FLOAT=\"215.3\" "
+               "IMPORT_DATE=\"2024/3/9\" FLAGS=\"12\" FILESIZE=\"4882\"></INFO>\n"
+               "<TEMPO BPM=\"128.000000\" BPM_QUALITY=\"100.000000\"></TEMPO>\n"
+               "<LOUDNESS PEAK_DB=\"-0.5\" PERCEIVED_DB=\"0.2\" ANALYZED_DB=\"0.2\"></LOUDNESS>\n"
+               "<MUSICAL_KEY VALUE=\"21\"></MUSICAL_KEY>\n"
+               "<CUE_V2 NAME=\"AutoGrid\" DISPL_ORDER=\"0\" TYPE=\"4\" START=\"31.7\" LEN=\"0\" REPEATS=\"-1\" "
+               "HOTCUE=\"0\"></CUE_V2>\n</ENTRY>\n";
+    }
+    out << "</COLLECTION>\n<SETS ENTRIES=\"0\"></SETS>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES "
+           "COUNT=\"0\"></SUBNODES></NODE></PLAYLISTS>\n<INDEXING></INDEXING>\n</NML>\n";
+    out.close();
+    fs::rename(kTraktorFile + ".part", kTraktorFile);
 }
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -175,6 +242,75 @@ void BM_ParseVdjTextAllKnown(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
 BENCHMARK(BM_ParseVdjTextAllKnown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Seconds per megabyte of a reader on a file, best of a few runs.
+template <class Read>
+double seconds_per_mb(const std::string& file, Read read) {
+    const double mb = static_cast<double>(fs::file_size(file)) / 1e6;
+    double best = -1.0;
+    for (int i = 0; i < 3; ++i) {
+        djv::Library database;
+        djv::PathSet seen;
+        djv::LibrarySink sink{database, seen, {}};
+        const auto start = Clock::now();
+        read(file, sink);
+        const double s = seconds_since(start);
+        if (best < 0 || s < best) best = s;
+    }
+    return best / mb;
+}
+
+double vdj_seconds_per_mb() {
+    static const double value = [] {
+        make_vdj_file();
+        return seconds_per_mb(kVdjFile, [](const std::string& f, djv::LibrarySink& sink) { djv::parse_vdj(f, sink); });
+    }();
+    return value;
+}
+
+// A reader of the DJ's other software on its 100,000-track file, with its
+// time per megabyte against the VirtualDJ reader's on the same tracks
+// (the aim: a ratio below 2).
+template <class Read>
+void run_collection_reader(benchmark::State& state, const std::string& file, Read read) {
+    const auto size = fs::file_size(file);
+    const double vdj = vdj_seconds_per_mb();
+    std::size_t added = 0;
+    double total = 0;
+    for (auto _ : state) {
+        djv::Library database;
+        djv::PathSet seen;
+        djv::LibrarySink sink{database, seen, {}};
+        const auto start = Clock::now();
+        added = read(file, sink);
+        const double s = seconds_since(start);
+        state.SetIterationTime(s);
+        total += s;
+        benchmark::DoNotOptimize(database);
+    }
+    const double mb = static_cast<double>(size) / 1e6;
+    const double per_mb = total / static_cast<double>(state.iterations()) / mb;
+    state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
+    state.counters["file_MB"] = mb;
+    state.counters["tracks_added"] = static_cast<double>(added);
+    state.counters["vdj_MB_per_s"] = 1.0 / vdj;
+    state.counters["ratio_to_vdj_per_MB"] = per_mb / vdj;
+}
+
+void BM_ParseRekordbox(benchmark::State& state) {
+    make_rekordbox_file();
+    run_collection_reader(state, kRekordboxFile, [](const std::string& f, djv::LibrarySink& sink) {
+        return djv::parse_rekordbox_xml(f, sink);
+    });
+}
+BENCHMARK(BM_ParseRekordbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ParseTraktor(benchmark::State& state) {
+    make_traktor_file();
+    run_collection_reader(state, kTraktorFile,
+                          [](const std::string& f, djv::LibrarySink& sink) { return djv::parse_traktor_nml(f, sink); });
+}
+BENCHMARK(BM_ParseTraktor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

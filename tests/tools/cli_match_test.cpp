@@ -101,6 +101,75 @@ TEST_F(CliMatch, SourcesInOrderThenDnpThenRequestsInTableOrder) {
                   path("Music/Daft Punk - One More Time.mp3").toUtf8() + "\n");
 }
 
+TEST_F(CliMatch, TheDjSoftwareLibrariesAreSourcesInTheOrderGiven) {
+    // Each program knows a track of its own; rekordbox and Traktor both
+    // know Waves, and the first given wins. Two rekordbox files are read.
+    write("rekordbox.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DJ_PLAYLISTS Version=\"1.0.0\">\n"
+          "<PRODUCT Name=\"rekordbox\" Version=\"6.7.4\" Company=\"AlphaTheta\"/>\n<COLLECTION Entries=\"1\">\n"
+          "<TRACK TrackID=\"1\" Name=\"Waves\" Artist=\"Mr. Probz\" AverageBpm=\"90.00\" Tonality=\"Am\""
+          " Location=\"file://localhost/Users/dj/Music/Mr%20Probz%20-%20Waves.mp3\"/>\n"
+          "</COLLECTION>\n</DJ_PLAYLISTS>\n");
+    write("second.xml",
+          "<DJ_PLAYLISTS Version=\"1.0.0\"><COLLECTION Entries=\"1\">"
+          "<TRACK TrackID=\"1\" Name=\"Titanium\" Artist=\"David Guetta\" AverageBpm=\"126.00\" Tonality=\"Eb\""
+          " Location=\"file://localhost/C:/Music/Titanium.mp3\"/></COLLECTION></DJ_PLAYLISTS>");
+    write("collection.nml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\"><HEAD "
+          "COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n<COLLECTION ENTRIES=\"2\">"
+          "<ENTRY TITLE=\"Waves (Traktor)\" ARTIST=\"Mr. Probz\"><LOCATION DIR=\"/:Users/:dj/:Music/:\" "
+          "FILE=\"Mr Probz - Waves.mp3\" VOLUME=\"Macintosh HD\"></LOCATION><TEMPO BPM=\"45.000000\"></TEMPO>"
+          "</ENTRY><ENTRY TITLE=\"Da Funk\" ARTIST=\"Daft Punk\"><LOCATION DIR=\"/:Music/:\" FILE=\"Da Funk.mp3\" "
+          "VOLUME=\"DJ USB\"></LOCATION><TEMPO BPM=\"111.000000\"></TEMPO><MUSICAL_KEY VALUE=\"19\"></MUSICAL_KEY>"
+          "</ENTRY></COLLECTION>\n<PLAYLISTS></PLAYLISTS>\n</NML>\n");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path("mixxxdb.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE track_locations (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                               " location varchar(512) UNIQUE, filename varchar(512), directory varchar(512),"
+                               " filesize INTEGER, fs_deleted INTEGER, needs_verification INTEGER);"
+                               "CREATE TABLE library (id INTEGER primary key AUTOINCREMENT, artist varchar(64),"
+                               " title varchar(64), location integer REFERENCES track_locations(location),"
+                               " bpm float, mixxx_deleted integer, key varchar(8) DEFAULT \"\");"
+                               "INSERT INTO track_locations VALUES (1, '/home/dj/Music/robyn.mp3', 'robyn.mp3',"
+                               " '/home/dj/Music', 1, 0, 0);"
+                               "INSERT INTO library VALUES (1, 'Robyn', 'Dancing On My Own', 1, 117.0, 0, 'F#');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    write("Library.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n"
+          "\t\t<key>1</key>\n\t\t<dict>\n\t\t\t<key>Name</key><string>Tessellate</string>\n"
+          "\t\t\t<key>Artist</key><string>alt-J</string>\n\t\t\t<key>BPM</key><integer>116</integer>\n"
+          "\t\t\t<key>Location</key><string>file:///Users/dj/Music/Alt-J/03%20Tessellate.mp3</string>\n"
+          "\t\t</dict>\n\t</dict>\n</dict>\n</plist>\n");
+
+    const CliRun r = run_cli({"match", "--rekordbox", path("rekordbox.xml"), "--traktor", path("collection.nml"),
+                              "--mixxx", path("mixxxdb.sqlite"), "--music", path("Library.xml"), "--rekordbox",
+                              path("second.xml"), "--requests", "-", "--gig", path("gig.json")},
+                             "Mr Probz - Waves\nDaft Punk - Da Funk\nRobyn - Dancing On My Own\n"
+                             "alt-J - Tessellate\nDavid Guetta - Titanium\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1\t✔ 100% MATCH\tMr Probz - Waves\t/Users/dj/Music/Mr Probz - Waves.mp3\n"
+              "2\t✔ 100% MATCH\tDaft Punk - Da Funk\t/Volumes/DJ USB/Music/Da Funk.mp3\n"
+              "3\t✔ 100% MATCH\tRobyn - Dancing On My Own\t/home/dj/Music/robyn.mp3\n"
+              "4\t✔ 100% MATCH\talt-J - Tessellate\t/Users/dj/Music/Alt-J/03 Tessellate.mp3\n"
+              "5\t✔ 100% MATCH\tDavid Guetta - Titanium\tC:\\\\Music\\\\Titanium.mp3\n");
+    EXPECT_NE(r.err.find("library 5 records"), std::string::npos) << r.err;
+    const QByteArray gig = read("gig.json");
+    const auto entries = read_gig_archive(std::string_view(gig.constData(), std::size_t(gig.size())));
+    ASSERT_TRUE(entries && entries->size() == 5u);
+    const std::pair<const char*, const char*> tempo_and_key[] = {
+        {"90", "Am"}, {"111", "Gm"}, {"117", "F#"}, {"116", ""}, {"126", "Eb"}};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ((*entries)[i].text_or_empty("bpm"), tempo_and_key[i].first) << i;
+        EXPECT_EQ((*entries)[i].text_or_empty("key"), tempo_and_key[i].second) << i;
+    }
+}
+
 TEST_F(CliMatch, ARelativeFolderGivesTheSameRecordsAsTheDatabaseThatListsThem) {
     // VirtualDJ lists the files by absolute path; the folder, given relative
     // to where the command runs, must name them the same way.
@@ -153,6 +222,10 @@ TEST_F(CliMatch, BadUsageAndUnreadableFilesExitWithTwo) {
         {"match", "--requests"},
         {"match", "--requests", path("missing.txt")},
         {"match", "--requests", path("req.txt"), "--vdj", path("missing.xml")},
+        {"match", "--requests", path("req.txt"), "--rekordbox", path("missing.xml")},
+        {"match", "--requests", path("req.txt"), "--traktor", path("missing.nml")},
+        {"match", "--requests", path("req.txt"), "--mixxx", path("missing.sqlite")},
+        {"match", "--requests", path("req.txt"), "--music", path("missing.xml")},
         {"match", "--requests", path("req.txt"), "--folder", path("req.txt")},
         {"match", "--requests", path("req.txt"), "--colour"},
         {"match", "--requests", path("req.txt"), "--gig", path("no/such/folder/gig.json")},
@@ -173,6 +246,10 @@ TEST_F(CliMatch, NamedPipesAreRefusedWithoutWaitingForAWriter) {
         {"match", "--requests", path("req.txt"), "--dnp", pipe},
         {"match", "--requests", path("req.txt"), "--vdj", pipe},
         {"match", "--requests", path("req.txt"), "--lexicon", pipe},
+        {"match", "--requests", path("req.txt"), "--rekordbox", pipe},
+        {"match", "--requests", path("req.txt"), "--traktor", pipe},
+        {"match", "--requests", path("req.txt"), "--mixxx", pipe},
+        {"match", "--requests", path("req.txt"), "--music", pipe},
     };
     for (const QStringList& args : cases) {
         const CliRun r = run_cli(args);

@@ -5,7 +5,11 @@
 #include "importers/core/paste_dispatch.h"
 #include "library/folder_scan.h"
 #include "library/lexicon_reader.h"
+#include "library/mixxx_reader.h"
+#include "library/music_reader.h"
+#include "library/rekordbox_reader.h"
 #include "library/tags.h"
+#include "library/traktor_reader.h"
 #include "library/vdj_reader.h"
 #include "matching/careful.h"
 #include "matching/intake.h"
@@ -67,7 +71,8 @@ int run_match(const Arguments& args) {
     };
     std::vector<Source> sources;
     for (const auto& [option, value] : args.options)
-        if (option == "--folder" || option == "--lexicon" || option == "--vdj")
+        if (option == "--folder" || option == "--lexicon" || option == "--vdj" || option == "--rekordbox" ||
+            option == "--traktor" || option == "--mixxx" || option == "--music")
             sources.push_back({option.substr(2), value});
     const std::string dnp_file = args.value("--dnp").value_or("");
     const std::string requests_file = args.value("--requests").value_or("");
@@ -101,6 +106,14 @@ int run_match(const Arguments& args) {
             ::close(open_input(source.path, source.kind + " file"));
             if (source.kind == "lexicon")
                 djv::parse_lexicon(source.path, sink);
+            else if (source.kind == "rekordbox")
+                djv::parse_rekordbox_xml(source.path, sink);
+            else if (source.kind == "traktor")
+                djv::parse_traktor_nml(source.path, sink);
+            else if (source.kind == "mixxx")
+                djv::parse_mixxx_db(source.path, sink);
+            else if (source.kind == "music")
+                djv::parse_music_xml(source.path, sink);
             else
                 djv::parse_vdj(source.path, sink);
         }
@@ -172,6 +185,12 @@ constexpr Option kMatchOptions[] = {
      "in it and in its subfolders is a record named after its file.\n"},
     {"--lexicon", "DB", false, true, "A Lexicon database file (read-only).\n"},
     {"--vdj", "XML", false, true, "A VirtualDJ database file.\n"},
+    {"--rekordbox", "XML", false, true, "A rekordbox collection exported as XML.\n"},
+    {"--traktor", "NML", false, true, "A Traktor collection (collection.nml).\n"},
+    {"--mixxx", "DB", false, true,
+     "A Mixxx database (mixxxdb.sqlite, read-only; Mixxx may be running).\n"
+     "Tracks Mixxx has deleted are left out.\n"},
+    {"--music", "XML", false, true, "A Music app or iTunes library XML.\n"},
     {"--dnp", "FILE", false, false,
      "The do-not-play list, one title per line; requests that match one are\n"
      "marked DNP and link no file. \"-\" reads standard input.\n"},
@@ -198,8 +217,9 @@ const Subcommand kMatchCommand{
     "match",
     "the tracklist of request lines matched against the music library",
     "[--folder DIR]... [--lexicon DB]... [--vdj XML]...\n"
-    "       [--dnp FILE] --requests FILE [--gig OUT.json] [--m3u OUT.m3u]\n"
-    "       [--careful]",
+    "       [--rekordbox XML]... [--traktor NML]... [--mixxx DB]...\n"
+    "       [--music XML]... [--dnp FILE] --requests FILE [--gig OUT.json]\n"
+    "       [--m3u OUT.m3u] [--careful]",
     "The window's main road without the window: the library sources in the\n"
     "order given (a path already read is not added again), then the\n"
     "do-not-play list, then every request line, then the tracklist sorted as\n"
