@@ -119,10 +119,11 @@ private:
     }
     template <typename T>
     static T take(std::deque<T>& queue, T when_empty) {
-        if (queue.empty()) return when_empty;
-        T answer = std::move(queue.front());
-        queue.pop_front();
-        return answer;
+        if (!queue.empty()) {
+            std::swap(when_empty, queue.front());
+            queue.pop_front();
+        }
+        return when_empty;
     }
 };
 

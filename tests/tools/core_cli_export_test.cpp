@@ -87,8 +87,9 @@ TEST_F(CliExport, WritesEachFormWithSizesAndLengthsOfTheFilesHere) {
         EXPECT_EQ(r.err, "djvantorel-cli: not on this disk, listed all the same: C:\\Music\\Daft Punk - Da Funk.mp3\n");
         const std::string file = read_file(out);
         for (const std::string& part : form.holds) EXPECT_TRUE(contains(file, part)) << part << "\n" << file;
-        if (std::string(form.format) != "nml" && std::string(form.format) != "rekordbox")
+        if (std::string(form.format) != "nml" && std::string(form.format) != "rekordbox") {
             EXPECT_TRUE(contains(file, song)) << file;
+        }
     }
 }
 
