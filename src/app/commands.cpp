@@ -29,6 +29,7 @@ void DJVantorel::make_flows() {
 
 void DJVantorel::scan_music_folder() { library_loading_->scan_music_folder(); }
 void DJVantorel::load_local_databases() { library_loading_->load_local_databases(); }
+void DJVantorel::load_other_dj_libraries() { library_loading_->load_other_dj_libraries(); }
 std::size_t DJVantorel::parse_lexicon(const std::string& db_path) { return library_loading_->parse_lexicon(db_path); }
 std::size_t DJVantorel::parse_vdj(const std::string& xml_path) { return library_loading_->parse_vdj(xml_path); }
 bool DJVantorel::read_tags_for_careful_matching() { return library_loading_->read_tags_for_careful_matching(); }
@@ -52,6 +53,7 @@ void DJVantorel::import_pdf() { imports_->import_pdf(); }
 void DJVantorel::save_gig() { gig_outputs_->save_gig(); }
 void DJVantorel::load_gig() { gig_outputs_->load_gig(); }
 void DJVantorel::push_to_vdj() { gig_outputs_->push_to_vdj(); }
+void DJVantorel::export_dj_playlist() { gig_outputs_->export_dj_playlist(); }
 void DJVantorel::export_audio_files_for_drive() { gig_outputs_->export_audio_files_for_drive(); }
 void DJVantorel::scan_recent_downloads() { gig_outputs_->scan_recent_downloads(); }
 void DJVantorel::search_custom_source() { gig_outputs_->search_custom_source(); }

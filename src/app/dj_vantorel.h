@@ -143,6 +143,7 @@ public:
     void load_local_databases();
     std::size_t parse_lexicon(const std::string& db_path);
     std::size_t parse_vdj(const std::string& xml_path);
+    void load_other_dj_libraries();
 
     // --- importers ---
     void process_pasted_text();
@@ -182,6 +183,7 @@ public:
     void save_gig();
     void load_gig();
     void push_to_vdj();
+    void export_dj_playlist();
     void export_audio_files_for_drive();
     void export_direct_spotify();
     void scan_recent_downloads();

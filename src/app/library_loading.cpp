@@ -5,10 +5,15 @@
 #include "library/database_common.h"
 #include "library/folder_scan.h"
 #include "library/lexicon_reader.h"
+#include "library/other_libraries.h"
 #include "library/tags.h"
 #include "library/vdj_reader.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 #include <atomic>
 
 namespace djv {
@@ -126,6 +131,86 @@ void LibraryLoading::load_local_databases() {
         set_status(tr("🔴 No Database Found"), QString::fromLatin1(kStatusFailure));
     }
     if (app_.careful_matching) prepare_careful_index();
+}
+
+void LibraryLoading::load_other_dj_libraries() {
+    set_status(tr("Reading other DJ libraries..."), QString::fromLatin1(kStatusWorking));
+    app_.process_pending_events();
+
+    struct Read {
+        OtherLibrary kind;
+        QString path;
+        std::size_t added;
+    };
+    std::vector<Read> read;
+    const auto read_one = [&](OtherLibrary kind, const std::string& path) {
+        BusyCursor busy;
+        LibrarySink sink = library_sink();
+        read.push_back({kind, QString::fromStdString(path), read_other_library(kind, path, sink)});
+    };
+    const Environment& env = *platform_.environment;
+    for (const OtherLibraryPlace& place :
+         other_library_places(env.home_dir().toStdString(), env.documents_dir().toStdString(),
+                              env.music_dir().toStdString(), qEnvironmentVariable("LOCALAPPDATA").toStdString()))
+        read_one(place.kind, place.path);
+
+    const auto summary = [&]() {
+        QStringList lines;
+        for (const Read& r : read) {
+            lines << tr("• %1: %2 new tracks from\n   %3")
+                         .arg(QString::fromLatin1(other_library_name(r.kind)),
+                              QString::fromStdString(group_thousands(r.added)), QDir::toNativeSeparators(r.path));
+        }
+        QStringList missing;
+        for (const OtherLibrary kind : kOtherLibraries) {
+            const bool found = std::any_of(read.begin(), read.end(), [kind](const Read& r) { return r.kind == kind; });
+            if (!found) missing << QString::fromLatin1(other_library_name(kind));
+        }
+        QString text = lines.isEmpty() ? tr("No DJ library was found in its usual place.")
+                                       : tr("Read:\n%1").arg(lines.join(QLatin1Char('\n')));
+        if (!missing.isEmpty()) text += tr("\n\nNot read: %1.").arg(missing.join(QStringLiteral(", ")));
+        return text;
+    };
+    const auto finish = [&]() {
+        std::size_t added = 0;
+        for (const Read& r : read) added += r.added;
+        if (added > 0) emit records_added(added, app_.database.size());
+        if (!read.empty() || !app_.database.empty()) {
+            set_status(tr("🟢 Loaded %1 Tracks (BPM/Key Ready)")
+                           .arg(QString::fromStdString(group_thousands(app_.database.size()))),
+                       QString::fromLatin1(kStatusSuccess));
+        } else {
+            set_status(tr("🔴 No DJ Library Found"), QString::fromLatin1(kStatusFailure));
+        }
+        if (app_.careful_matching) prepare_careful_index();
+    };
+
+    // rekordbox keeps no file of its own to read: the DJ exports one.
+    const QString question =
+        summary() + tr("\n\nPick a library file to read as well? (rekordbox: File ▸ Export Collection in xml "
+                       "format; Traktor: collection.nml; Mixxx: mixxxdb.sqlite; Music: File ▸ Library ▸ Export "
+                       "Library.)");
+    if (!platform_.dialogs->ask_yes_no(tr("Other DJ Libraries"), question)) return finish();
+    const QString file = platform_.dialogs->open_file(
+        tr("Pick a DJ Library File"), tr("DJ libraries (*.xml *.nml *.sqlite *.db);;All files (*)"), env.home_dir());
+    if (file.isEmpty()) return finish();
+    if (!QFileInfo(file).isFile()) {
+        finish();
+        platform_.dialogs->show_error(tr("Error"), not_a_file_message(file));
+        return;
+    }
+    const std::optional<OtherLibrary> kind = other_library_kind_of_file(file.toStdString());
+    if (!kind) {
+        finish();
+        platform_.dialogs->show_error(
+            tr("Error"), tr("%1\n\nThis is none of the libraries DJ Vantorel reads: a rekordbox collection XML, a "
+                            "Traktor collection.nml, Mixxx's mixxxdb.sqlite or a Music library XML.")
+                             .arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    read_one(*kind, file.toStdString());
+    finish();
+    platform_.dialogs->show_info(tr("Other DJ Libraries"), summary());
 }
 
 bool LibraryLoading::prepare_careful_index() {

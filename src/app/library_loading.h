@@ -20,6 +20,10 @@ public:
     void load_local_databases();
     std::size_t parse_lexicon(const std::string& db_path);
     std::size_t parse_vdj(const std::string& xml_path);
+    // rekordbox, Traktor, Mixxx and Music: reads each that keeps its library
+    // in its usual place, then offers to pick a file for the others, and
+    // tells the DJ what was read from where.
+    void load_other_dj_libraries();
     // Reads the tags of the scanned files whose tags are not read yet,
     // through the tag cache, with the count in the status label and Cancel
     // beside it. False when the DJ closed the window meanwhile.

@@ -18,6 +18,11 @@ public:
     void save_gig();
     void load_gig();
     void push_to_vdj();
+    // The matched entries, in list order, as a playlist for VirtualDJ,
+    // rekordbox, Traktor, or Serato, Engine DJ and Mixxx (M3U8), named as
+    // the DJ chooses: always a whole new file, never over the program's
+    // own collection.
+    void export_dj_playlist();
     void export_audio_files_for_drive();
     void scan_recent_downloads();
     void search_custom_source();

@@ -23,6 +23,10 @@ public:
     QString downloads_dir() const override {
         return standard_dir(QStandardPaths::DownloadLocation, QStringLiteral("Downloads"));
     }
+    QString documents_dir() const override {
+        return standard_dir(QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
+    }
+    QString music_dir() const override { return standard_dir(QStandardPaths::MusicLocation, QStringLiteral("Music")); }
     qint64 now_epoch_seconds() const override { return QDateTime::currentSecsSinceEpoch(); }
 };
 

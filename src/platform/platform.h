@@ -179,6 +179,10 @@ public:
     virtual QString home_dir() const = 0;
     virtual QString desktop_dir() const = 0;
     virtual QString downloads_dir() const = 0;
+    // Where the DJ's other programs keep their files: Traktor and VirtualDJ
+    // below the documents folder, the Music app below the music folder.
+    virtual QString documents_dir() const = 0;
+    virtual QString music_dir() const = 0;
     virtual qint64 now_epoch_seconds() const = 0;
 };
 

@@ -23,6 +23,7 @@ STEP 1: LOAD YOUR MUSIC (The Engine)
 The matcher can only find what it knows, so load your library first. Use the two buttons in the top bar:
 • "📁 Open Music Library Folder": pick your main music folder or an external drive. Every subfolder is scanned and all audio files (MP3, M4A, WAV, AIFF, FLAC) are remembered.
 • "🔄 Scan VDJ / Lexicon": imports your existing VirtualDJ and Lexicon databases, with BPM and key.
+• "📚 Other DJ Libraries": reads your rekordbox, Traktor, Mixxx and Music (iTunes) libraries, with BPM and key. Traktor's collection, Mixxx's database and the Music library XML are found in their usual places; rekordbox keeps none, so export your collection from rekordbox (File > Export Collection in xml format) and pick that file when asked. You are told what was read from where, and how many tracks each gave.
 Both only add to the library, so run them as often as you like, for example once for each drive.
 The status at the top left shows how many tracks are loaded.
 The library lives in memory only: load it again each time you start the app.
@@ -94,6 +95,7 @@ STEP 4: EXPORT YOUR GIG
 Once the list is matched, the bottom bar takes it wherever you need it:
 • "💾 Export to Virtual DJ (.m3u)": saves a ready-to-play playlist straight into VirtualDJ's Playlists folder. Every row with a file goes in; red and blocked rows stay out.
 • "📁 Export AUDIO to Desktop": asks for the gig name, makes a new folder with that name on your Desktop and copies the audio files into it, numbered in set order, like "01 - Artist - Title.mp3". Perfect for a USB stick or a cloud drive. Only copies are made: your original files stay untouched. While it copies, "Cancel" beside the status stops after the file being copied; every copy in the folder is whole.
+• "🎚️ Export Playlist for DJ Software": writes the tracks with a file, in list order, as a playlist for another program: a VirtualDJ list (into VirtualDJ's MyLists folder), a rekordbox collection XML (import it through rekordbox's "rekordbox xml" pane), a Traktor playlist (.nml, Import Playlist in Traktor), or an M3U8 for Serato, Engine DJ and Mixxx. You name the playlist. It is always a new file: DJ Vantorel never writes into another program's own collection.
 • "🟢 Connect & Export to Spotify": makes a brand-new playlist in your own Spotify account. You sign in once in your browser, name the playlist, and every track is looked up on Spotify.
 
 Sharing and saving:

@@ -206,7 +206,7 @@ void MainWindow::setup_ui() {
     lbl_db_status = new ElidedLabel(tr("No Music Loaded"));
     style_label(lbl_db_status, QStringLiteral("#ff7b72"), QStringLiteral("#161b22"), 14, true);
     lbl_db_status->setObjectName(QStringLiteral("lbl_db_status"));
-    top->addSpacing(15);
+    fit->gap(top, 15, 6);
     auto* status_holder = padded(lbl_db_status, 0, 5, 0, 5);
     fit->margins(status_holder->layout(), QMargins(0, 5, 0, 5), QMargins(0, 1, 0, 1));
     top->addWidget(status_holder);
@@ -216,25 +216,28 @@ void MainWindow::setup_ui() {
     // must not cancel a copy when the table is turned off under it.
     btn_cancel_work->setFocusPolicy(Qt::NoFocus);
     btn_cancel_work->hide();
-    top->addSpacing(10);
+    fit->gap(top, 10, 4);
     top->addWidget(btn_cancel_work);
-    top->addSpacing(5);
+    fit->gap(top, 5, 2);
     auto* btn_folder = make_button(tr("📁 Open Music Library Folder"), "Blue.TButton", top_bar);
     top->addWidget(btn_folder);
-    top->addSpacing(15);
+    fit->gap(top, 15, 6);
     auto* btn_databases = make_button(tr("🔄 Scan VDJ / Lexicon"), "Dark.TButton", top_bar);
     top->addWidget(btn_databases);
+    fit->gap(top, 15, 6);
+    auto* btn_other_libraries = make_button(tr("📚 Other DJ Libraries"), "Dark.TButton", top_bar);
+    top->addWidget(btn_other_libraries);
     // A long status never lets the two groups of buttons touch.
-    top->addSpacing(15);
+    fit->gap(top, 15, 6);
     top->addStretch(1);
     auto* btn_save_gig = make_button(tr("💾 Save Gig Archive"), "Blue.TButton", top_bar);
     top->addWidget(btn_save_gig);
     auto* btn_load_gig = make_button(tr("📂 Load Gig"), "Dark.TButton", top_bar);
     top->addWidget(btn_load_gig);
-    top->addSpacing(30);
+    fit->gap(top, 30, 10);
     auto* btn_guide = make_button(tr("📖 App Guide"), "Teal.TButton", top_bar);
     top->addWidget(btn_guide);
-    top->addSpacing(15);
+    fit->gap(top, 15, 6);
     main_layout->addWidget(top_bar);
     fit->gap(main_layout, 15, 8);
 
@@ -528,16 +531,19 @@ void MainWindow::setup_ui() {
     auto* bottom = stack_in<QHBoxLayout>(bottom_bar);
     auto* btn_vdj = make_button(tr("💾 Export to Virtual DJ (.m3u)"), "Purple.TButton", bottom_bar);
     bottom->addWidget(btn_vdj);
-    bottom->addSpacing(10);
+    fit->gap(bottom, 10, 4);
     auto* btn_audio = make_button(tr("📁 Export AUDIO to Desktop"), "Teal.TButton", bottom_bar);
     bottom->addWidget(btn_audio);
-    bottom->addSpacing(10);
+    fit->gap(bottom, 10, 4);
+    auto* btn_dj_software = make_button(tr("🎚️ Export Playlist for DJ Software"), "Purple.TButton", bottom_bar);
+    bottom->addWidget(btn_dj_software);
+    fit->gap(bottom, 10, 4);
     bottom->addStretch(1);
     lbl_track_count = make_label(tr("Total Tracks: 0"), QStringLiteral("#58a6ff"), QStringLiteral("#0d1117"), 14, true);
     lbl_track_count->setObjectName(QStringLiteral("lbl_track_count"));
-    bottom->addSpacing(20);
+    fit->gap(bottom, 20, 6);
     bottom->addWidget(lbl_track_count);
-    bottom->addSpacing(20);
+    fit->gap(bottom, 20, 6);
     auto* btn_spotify = make_button(tr("🟢 Connect & Export to Spotify"), "Green.TButton", bottom_bar);
     bottom->addWidget(btn_spotify);
     main_layout->addWidget(bottom_bar);
@@ -565,6 +571,7 @@ void MainWindow::setup_ui() {
     };
     bind(btn_folder, "act_scan_music_folder");
     bind(btn_databases, "act_load_local_databases");
+    bind(btn_other_libraries, "act_load_other_dj_libraries");
     bind(btn_save_gig, "act_save_gig");
     bind(btn_load_gig, "act_load_gig");
     bind(btn_guide, "act_show_user_guide");
@@ -587,6 +594,7 @@ void MainWindow::setup_ui() {
     bind(btn_clear_list, "act_clear_tracklist");
     bind(btn_vdj, "act_push_to_vdj");
     bind(btn_audio, "act_export_audio_files_for_drive");
+    bind(btn_dj_software, "act_export_dj_playlist");
     bind(btn_spotify, "act_export_direct_spotify");
 }
 
@@ -605,6 +613,7 @@ void MainWindow::make_commands() {
         {"act_load_local_databases", QKeySequence(Qt::CTRL | Qt::Key_R),
          [](DJVantorel& a) { a.load_local_databases(); }},
         {"act_save_gig", QKeySequence::Save, [](DJVantorel& a) { a.save_gig(); }},
+        {"act_load_other_dj_libraries", {}, [](DJVantorel& a) { a.load_other_dj_libraries(); }},
         {"act_load_gig", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [](DJVantorel& a) { a.load_gig(); }},
         {"act_open_dj_intelligence", {}, [](DJVantorel& a) { a.open_dj_intelligence(); }},
         {"act_import_dji_csv", QKeySequence(Qt::CTRL | Qt::Key_I), [](DJVantorel& a) { a.import_dji_csv(); }},
@@ -625,6 +634,8 @@ void MainWindow::make_commands() {
         {"act_push_to_vdj", QKeySequence(Qt::CTRL | Qt::Key_E), [](DJVantorel& a) { a.push_to_vdj(); }},
         {"act_export_audio_files_for_drive", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
          [](DJVantorel& a) { a.export_audio_files_for_drive(); }},
+        {"act_export_dj_playlist", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E),
+         [](DJVantorel& a) { a.export_dj_playlist(); }},
         {"act_export_direct_spotify", {}, [](DJVantorel& a) { a.export_direct_spotify(); }},
     };
     for (const Command& c : app_commands) {

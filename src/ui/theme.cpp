@@ -26,6 +26,8 @@ QPushButton { border: none; padding: 8px; font-size: 11pt; font-weight: bold; co
 QPushButton:hover { background-color: #3d444d; }
 QPushButton:default { background-color: #1f6feb; }
 QFrame[djvCompact="true"] QPushButton { padding: 4px 8px; }
+QFrame[djvCompact="true"] QFrame#top_bar QPushButton, QFrame[djvCompact="true"] QFrame#bottom_bar QPushButton {
+    padding: 4px 6px; font-size: 10pt; }
 QFrame[djvCompact="true"] QComboBox { padding: 3px 6px; }
 QDialog, QMessageBox, QInputDialog, QFileDialog { background-color: #161b22; }
 QLineEdit { background-color: #0a0c10; color: #c9d1d9; border: 1px solid #30363d; padding: 4px;

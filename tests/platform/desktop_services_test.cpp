@@ -53,15 +53,21 @@ TEST(Environment, FoldersFollowHomeAndTheUsersFolderNames) {
     EXPECT_EQ(environment->home_dir(), home.path());
     EXPECT_EQ(environment->desktop_dir(), home.path() + "/Desktop");
     EXPECT_EQ(environment->downloads_dir(), home.path() + "/Downloads");
+    EXPECT_EQ(environment->documents_dir(), home.path() + "/Documents");
+    EXPECT_EQ(environment->music_dir(), home.path() + "/Music");
 
     // A desktop in another language names its folders itself.
     ASSERT_TRUE(QDir(home.path()).mkpath(".config"));
     QFile dirs(home.path() + "/.config/user-dirs.dirs");
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9\x63hargements\"\n");
+    dirs.write(
+        "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9\x63hargements\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Documents/Work\"\nXDG_MUSIC_DIR=\"$HOME/Musique\"\n");
     dirs.close();
     EXPECT_EQ(environment->desktop_dir(), home.path() + "/Bureau");
     EXPECT_EQ(environment->downloads_dir(), home.path() + QStringLiteral("/T\u00e9l\u00e9chargements"));
+    EXPECT_EQ(environment->documents_dir(), home.path() + "/Documents/Work");
+    EXPECT_EQ(environment->music_dir(), home.path() + "/Musique");
 }
 
 TEST(Environment, NowIsTheWallClock) {

@@ -55,6 +55,7 @@ TEST_F(MainWindow, EveryButtonHasItsLabelAndStyle) {
     const std::pair<const char*, const char*> buttons[] = {
         {"📁 Open Music Library Folder", "Blue.TButton"},
         {"🔄 Scan VDJ / Lexicon", "Dark.TButton"},
+        {"📚 Other DJ Libraries", "Dark.TButton"},
         {"💾 Save Gig Archive", "Blue.TButton"},
         {"📂 Load Gig", "Dark.TButton"},
         {"📖 App Guide", "Teal.TButton"},
@@ -75,6 +76,7 @@ TEST_F(MainWindow, EveryButtonHasItsLabelAndStyle) {
         {"🗑️ Clear Entire Tracklist", "Red.TButton"},
         {"💾 Export to Virtual DJ (.m3u)", "Purple.TButton"},
         {"📁 Export AUDIO to Desktop", "Teal.TButton"},
+        {"🎚️ Export Playlist for DJ Software", "Purple.TButton"},
         {"🟢 Connect & Export to Spotify", "Green.TButton"},
         {"Cancel", "Dark.TButton"},
     };
@@ -106,11 +108,13 @@ TEST_F(MainWindow, TopAndBottomBarsReadInOrder) {
     EXPECT_LT(lbl_db_status()->mapTo(window.get(), QPoint(0, 0)).x(),
               button("📁 Open Music Library Folder")->mapTo(window.get(), QPoint(0, 0)).x());
     EXPECT_TRUE(left_of("📁 Open Music Library Folder", "🔄 Scan VDJ / Lexicon"));
-    EXPECT_TRUE(left_of("🔄 Scan VDJ / Lexicon", "💾 Save Gig Archive"));
+    EXPECT_TRUE(left_of("🔄 Scan VDJ / Lexicon", "📚 Other DJ Libraries"));
+    EXPECT_TRUE(left_of("📚 Other DJ Libraries", "💾 Save Gig Archive"));
     EXPECT_TRUE(left_of("💾 Save Gig Archive", "📂 Load Gig"));
     EXPECT_TRUE(left_of("📂 Load Gig", "📖 App Guide"));
     EXPECT_TRUE(left_of("💾 Export to Virtual DJ (.m3u)", "📁 Export AUDIO to Desktop"));
-    EXPECT_LT(button("📁 Export AUDIO to Desktop")->mapTo(window.get(), QPoint(0, 0)).x(),
+    EXPECT_TRUE(left_of("📁 Export AUDIO to Desktop", "🎚️ Export Playlist for DJ Software"));
+    EXPECT_LT(button("🎚️ Export Playlist for DJ Software")->mapTo(window.get(), QPoint(0, 0)).x(),
               lbl_track_count()->mapTo(window.get(), QPoint(0, 0)).x());
     EXPECT_TRUE(left_of("📁 Export AUDIO to Desktop", "🟢 Connect & Export to Spotify"));
     EXPECT_LT(lbl_track_count()->mapTo(window.get(), QPoint(0, 0)).x(),

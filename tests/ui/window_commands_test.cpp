@@ -31,6 +31,7 @@ TEST_F(WindowCommands, EveryButtonRunsTheActionOfItsCommand) {
     const Case cases[] = {
         {"act_scan_music_folder", "📁 Open Music Library Folder", QKeySequence::Open},
         {"act_load_local_databases", "🔄 Scan VDJ / Lexicon", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"act_load_other_dj_libraries", "📚 Other DJ Libraries", {}},
         {"act_save_gig", "💾 Save Gig Archive", QKeySequence::Save},
         {"act_load_gig", "📂 Load Gig", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         {"act_show_user_guide", "📖 App Guide", QKeySequence::HelpContents},
@@ -52,6 +53,8 @@ TEST_F(WindowCommands, EveryButtonRunsTheActionOfItsCommand) {
         {"act_push_to_vdj", "💾 Export to Virtual DJ (.m3u)", QKeySequence(Qt::CTRL | Qt::Key_E)},
         {"act_export_audio_files_for_drive", "📁 Export AUDIO to Desktop",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
+        {"act_export_dj_playlist", "🎚️ Export Playlist for DJ Software",
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)},
         {"act_export_direct_spotify", "🟢 Connect & Export to Spotify", {}},
     };
     for (const Case& c : cases) {
