@@ -171,18 +171,20 @@ void LibraryLoading::load_other_dj_libraries() {
         if (!missing.isEmpty()) text += tr("\n\nNot read: %1.").arg(missing.join(QStringLiteral(", ")));
         return text;
     };
+    // False when the DJ closed the window meanwhile: nothing more is asked
+    // or told then.
     const auto finish = [&]() {
         std::size_t added = 0;
         for (const Read& r : read) added += r.added;
         if (added > 0) emit records_added(added, app_.database.size());
-        if (!read.empty() || !app_.database.empty()) {
+        if (added > 0 || !app_.database.empty()) {
             set_status(tr("🟢 Loaded %1 Tracks (BPM/Key Ready)")
                            .arg(QString::fromStdString(group_thousands(app_.database.size()))),
                        QString::fromLatin1(kStatusSuccess));
         } else {
             set_status(tr("🔴 No DJ Library Found"), QString::fromLatin1(kStatusFailure));
         }
-        if (app_.careful_matching) prepare_careful_index();
+        return !app_.careful_matching || prepare_careful_index();
     };
 
     // rekordbox keeps no file of its own to read: the DJ exports one.
@@ -190,18 +192,24 @@ void LibraryLoading::load_other_dj_libraries() {
         summary() + tr("\n\nPick a library file to read as well? (rekordbox: File ▸ Export Collection in xml "
                        "format; Traktor: collection.nml; Mixxx: mixxxdb.sqlite; Music: File ▸ Library ▸ Export "
                        "Library.)");
-    if (!platform_.dialogs->ask_yes_no(tr("Other DJ Libraries"), question)) return finish();
+    if (!platform_.dialogs->ask_yes_no(tr("Other DJ Libraries"), question)) {
+        finish();
+        return;
+    }
     const QString file = platform_.dialogs->open_file(
         tr("Pick a DJ Library File"), tr("DJ libraries (*.xml *.nml *.sqlite *.db);;All files (*)"), env.home_dir());
-    if (file.isEmpty()) return finish();
-    if (!QFileInfo(file).isFile()) {
+    if (file.isEmpty()) {
         finish();
+        return;
+    }
+    if (!QFileInfo(file).isFile()) {
+        if (!finish()) return;
         platform_.dialogs->show_error(tr("Error"), not_a_file_message(file));
         return;
     }
     const std::optional<OtherLibrary> kind = other_library_kind_of_file(file.toStdString());
     if (!kind) {
-        finish();
+        if (!finish()) return;
         platform_.dialogs->show_error(
             tr("Error"), tr("%1\n\nThis is none of the libraries DJ Vantorel reads: a rekordbox collection XML, a "
                             "Traktor collection.nml, Mixxx's mixxxdb.sqlite or a Music library XML.")
@@ -209,7 +217,7 @@ void LibraryLoading::load_other_dj_libraries() {
         return;
     }
     read_one(*kind, file.toStdString());
-    finish();
+    if (!finish()) return;
     platform_.dialogs->show_info(tr("Other DJ Libraries"), summary());
 }
 

@@ -27,8 +27,8 @@ public:
 
     // Table rows currently selected, in table order.
     virtual std::vector<int> selected_rows() const = 0;
-    // The focus row moves there. `alone`: the row is selected alone, else it
-    // joins the selection. `scroll`: it is scrolled into view.
+    // `alone`: the row is selected alone, else it joins the selection.
+    // `scroll`: the focus row moves there too and it is scrolled into view.
     virtual void select_row(int row, bool alone, bool scroll) = 0;
     virtual void select_all_rows() = 0;
     // Adds the row `step` away from the focus row to the selection and moves

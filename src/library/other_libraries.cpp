@@ -4,6 +4,7 @@
 #include "library/mixxx_reader.h"
 #include "library/music_reader.h"
 #include "library/rekordbox_reader.h"
+#include "library/sqlite_reading.h"
 #include "library/traktor_reader.h"
 
 #include <QFile>
@@ -49,6 +50,24 @@ std::string_view root_element(std::string_view text) {
     return {};
 }
 
+// Mixxx's own tables are there: another program's database (Lexicon's,
+// say) is no Mixxx library, however SQLite it is.
+bool has_mixxx_tables(const std::string& path) {
+    sqlite3* db = sqlite_reading::open_read_only(path);
+    if (!db) return false;
+    sqlite3_stmt* stmt = nullptr;
+    int found = 0;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                           "('library', 'track_locations')",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        found = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return found == 2;
+}
+
 }  // namespace
 
 std::optional<OtherLibrary> other_library_kind(std::string_view head) {
@@ -67,7 +86,10 @@ std::optional<OtherLibrary> other_library_kind_of_file(const std::string& path) 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray head = file.read(64 * 1024);
-    return other_library_kind(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    const std::optional<OtherLibrary> kind =
+        other_library_kind(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    if (kind == OtherLibrary::mixxx && !has_mixxx_tables(path)) return std::nullopt;
+    return kind;
 }
 
 std::size_t read_other_library(OtherLibrary kind, const std::string& path, LibrarySink& sink) {

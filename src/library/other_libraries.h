@@ -16,8 +16,8 @@ namespace djv {
 enum class OtherLibrary { rekordbox, traktor, mixxx, music };
 
 // Every kind, in the order the DJ is told about them.
-inline constexpr OtherLibrary kOtherLibraries[] = {OtherLibrary::rekordbox, OtherLibrary::traktor,
-                                                   OtherLibrary::mixxx, OtherLibrary::music};
+inline constexpr OtherLibrary kOtherLibraries[] = {OtherLibrary::rekordbox, OtherLibrary::traktor, OtherLibrary::mixxx,
+                                                   OtherLibrary::music};
 
 // The program's own name, as the DJ knows it: "rekordbox", "Traktor",
 // "Mixxx", "Music / iTunes".
@@ -29,7 +29,7 @@ const char* other_library_name(OtherLibrary kind);
 // else, so that a file picked by mistake is refused rather than misread.
 std::optional<OtherLibrary> other_library_kind(std::string_view head);
 // The same for a file on disk: nullopt too when it is no regular file or
-// cannot be read.
+// cannot be read, and for a SQLite database without Mixxx's tables.
 std::optional<OtherLibrary> other_library_kind_of_file(const std::string& path);
 
 // Reads the file with the reader of its kind; gives the number of records
@@ -46,7 +46,6 @@ struct OtherLibraryPlace {
     std::string path;
 };
 std::vector<OtherLibraryPlace> other_library_places(const std::string& home, const std::string& documents,
-                                                    const std::string& music,
-                                                    const std::string& local_app_data = {});
+                                                    const std::string& music, const std::string& local_app_data = {});
 
 }  // namespace djv

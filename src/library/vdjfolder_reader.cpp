@@ -88,7 +88,9 @@ std::size_t parse_vdjfolder_text(std::string_view bytes, LibrarySink& sink) {
         const std::optional<Attributes> attributes = tag_attributes(text, at);
         if (!attributes) break;
         maybe_tick(sink, counter);
-        const std::string path = clean_mac_path(attribute(*attributes, "path"));
+        // VirtualDJ keeps the path as it is on disk, only escaped for XML: a
+        // "%41" in a file's name is part of the name.
+        const std::string path = local_path_form(decode_html_references(attribute(*attributes, "path")));
         if (path.empty()) continue;
         const std::string bpm = tempo_text(decode_html_references(attribute(*attributes, "bpm")));
         const std::string key = decode_html_references(attribute(*attributes, "key"));

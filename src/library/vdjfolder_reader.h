@@ -11,8 +11,8 @@
 
 namespace djv {
 
-// The <song> elements of a list (already read), in order: path (as
-// clean_mac_path makes it local), artist, title, bpm and key. A path the
+// The <song> elements of a list (already read), in order: path (as it is on
+// disk, its XML references decoded), artist, title, bpm and key. A path the
 // library holds already is not added again but fills its empty tempo and
 // key. A tempo below 5 is VirtualDJ's beat period and is read as the
 // database reader reads it; another number is taken as written, anything

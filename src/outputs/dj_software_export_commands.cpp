@@ -6,6 +6,7 @@
 #include "app/command_feedback.h"
 #include "app/dj_vantorel.h"
 #include "base/file_write.h"
+#include "library/database_common.h"
 #include "outputs/core/audio_copy.h"
 #include "outputs/core/dj_collections.h"
 #include "outputs/core/dj_playlist.h"
@@ -77,13 +78,22 @@ void GigOutputs::export_dj_playlist() {
     if (!name || name->trimmed().isEmpty()) return;
     const QString playlist = name->trimmed();
 
-    // VirtualDJ finds its lists only in its MyLists folder; the others import
-    // the file from wherever it is, so it goes where the DJ will see it.
+    // VirtualDJ finds its lists only in the MyLists folder beside its
+    // database (a Mac keeps it below Application Support, Windows below the
+    // documents); the others import the file from wherever it is, so it goes
+    // where the DJ will see it.
     const Environment& env = *platform_.environment;
     QString folder = env.desktop_dir();
     if (form_index == 0) {
-        const QString lists = QString::fromStdString(vdj_mylists_folder(env.documents_dir().toStdString()));
-        if (QFileInfo(lists).isDir()) folder = lists;
+        QStringList homes;
+        for (const std::string& database : database_locations(env.home_dir().toStdString()).vdj)
+            homes << QFileInfo(QString::fromStdString(database)).path() + QStringLiteral("/MyLists");
+        homes << QString::fromStdString(vdj_mylists_folder(env.documents_dir().toStdString()));
+        for (const QString& lists : homes) {
+            if (!QFileInfo(lists).isDir()) continue;
+            folder = lists;
+            break;
+        }
     }
     std::string file_name = remove_forbidden_characters(playlist.toStdString());
     if (file_name.empty() || file_name == "." || file_name == "..") file_name = "Gig";
@@ -102,8 +112,10 @@ void GigOutputs::export_dj_playlist() {
     std::string bytes;
     std::size_t left_out = 0;
     {
+        // Each file is looked at for its size and length: hundreds of them on
+        // a slow drive take a while, so beside the window.
         BusyCursor busy;
-        add_file_facts(tracks);
+        if (app_.run_while_painting([&tracks]() { add_file_facts(tracks); }, {})) return;
         switch (form_index) {
         case 0: bytes = write_vdjfolder(tracks); break;
         case 1: bytes = write_rekordbox_xml(playlist.toStdString(), tracks); break;

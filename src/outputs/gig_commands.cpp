@@ -12,7 +12,7 @@
 namespace djv {
 
 namespace {
-constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("djv::DJVantorel", "JSON (*.json)");
+constexpr const char* kJsonFilter = QT_TRANSLATE_NOOP("djv::GigOutputs", "JSON (*.json)");
 }
 
 void GigOutputs::save_gig() {

@@ -24,7 +24,7 @@ void clear_spotify_credentials(DJVantorel& app) {
 
 // Why Spotify refused a playlist, and the ways that remain.
 const char* const kForbiddenPlaylistHelp = QT_TRANSLATE_NOOP(
-    "djv::DJVantorel",
+    "djv::SpotifyFlow",
     "Spotify gives the tracks of a playlist only to a signed-in Spotify account that owns the playlist or "
     "collaborates on it.\n"
     "Sign in once through \"🟢 Connect & Export to Spotify\" and DJ Vantorel can read every playlist you own or "

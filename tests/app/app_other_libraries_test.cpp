@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace djv::test {
@@ -74,7 +75,8 @@ TEST_F(OtherLibraries, ReadsWhatIsInItsUsualPlaceAndSaysFromWhere) {
     EXPECT_EQ(dialogs->shown[0].title, "Other DJ Libraries");
     const QString told = dialogs->shown[0].message;
     EXPECT_TRUE(told.contains(QStringLiteral("• Traktor: 2 new tracks from\n   ") + traktor)) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("• Music / iTunes: 1 new tracks from\n   ") + music)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("• Music / iTunes: 1 new tracks from\n   ") + music))
+        << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("Not read: rekordbox, Mixxx."))) << told.toStdString();
     EXPECT_FALSE(told.contains(older));
 
@@ -131,6 +133,32 @@ TEST_F(OtherLibraries, AFileThatIsNoLibraryIsRefused) {
         EXPECT_TRUE(dialogs->shown[2].message.startsWith(pick)) << dialogs->shown[2].message.toStdString();
     }
     EXPECT_TRUE(app->database.empty());
+    EXPECT_EQ(lbl_db_status()->text(), "🔴 No DJ Library Found");
+}
+
+TEST_F(OtherLibraries, ADatabaseOfAnotherProgramIsNoMixxxLibrary) {
+    const QString other = home_file("Lexicon/main.db");
+    QDir().mkpath(home_file("Lexicon"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Track (id INTEGER PRIMARY KEY, title TEXT, location TEXT);", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    dialogs->yes_no_answers.push_back(true);
+    dialogs->file_picks.push_back(other);
+    app->load_other_dj_libraries();
+    ASSERT_EQ(dialogs->shown.size(), 3u);
+    EXPECT_EQ(dialogs->shown[2].kind, DialogKind::error);
+    EXPECT_TRUE(dialogs->shown[2].message.contains(QStringLiteral("none of the libraries")));
+}
+
+TEST_F(OtherLibraries, ALibraryThatGivesNothingIsNoSuccess) {
+    // Music was set up but holds no track yet.
+    write_all(home_file("Music/Music/Library.xml"),
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Tracks</key><dict></dict></dict></plist>");
+    app->load_other_dj_libraries();
+    EXPECT_TRUE(dialogs->shown[0].message.contains(QStringLiteral("• Music / iTunes: 0 new tracks from")));
     EXPECT_EQ(lbl_db_status()->text(), "🔴 No DJ Library Found");
 }
 

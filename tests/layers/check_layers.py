@@ -50,6 +50,26 @@ FOLDERS = [
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
+
+# Only the window and the platform door hold widgets. Every other layer
+# (the application and its flows among them) includes no Qt Widgets header,
+# by its class name (<QLabel>) or by its module (<QtWidgets/QLabel>).
+WIDGET_LAYERS = {"platform", "ui"}
+QT_WIDGETS_DIRS = ["/usr/include/x86_64-linux-gnu/qt6/QtWidgets", "/usr/include/aarch64-linux-gnu/qt6/QtWidgets",
+                   "/usr/include/qt6/QtWidgets"]
+
+
+def widget_headers(folder):
+    """The header names of the Qt Widgets module installed here."""
+    for candidate in ([folder] if folder else QT_WIDGETS_DIRS):
+        if candidate and os.path.isdir(candidate):
+            return {name for name in os.listdir(candidate) if name.startswith("Q")}
+    return set()
+
+
+def is_widget_header(included, widgets):
+    return included == "QtWidgets" or included.startswith("QtWidgets/") or included in widgets
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
 
 
@@ -105,7 +125,7 @@ def find_circle(graph):
     return None
 
 
-def check(root):
+def check(root, widgets=frozenset()):
     problems = []
     graph = {}
     for shown, inner, layer, text in sources(root):
@@ -113,6 +133,10 @@ def check(root):
             problems.append(f"{shown}: in no layer (add its folder to check_layers.py)")
             continue
         allowed = set(LAYERS[layer]) | {layer}
+        if layer not in WIDGET_LAYERS:
+            for included in SYSTEM_INCLUDE.findall(text):
+                if is_widget_header(included, widgets):
+                    problems.append(f"{shown}: includes <{included}>, a widget, in a layer without widgets ({layer})")
         own = unit(inner) if inner else unit(shown)
         graph.setdefault(own, set())
         for included in INCLUDE.findall(text):
@@ -133,11 +157,13 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", default=os.path.dirname(os.path.dirname(here)))
-    root = parser.parse_args().root
+    parser.add_argument("--qt-widgets", default="", help="the folder of the Qt Widgets headers")
+    args = parser.parse_args()
+    root = args.root
     if not os.path.isdir(os.path.join(root, "src")):
         print(f"no src/ below {root}", file=sys.stderr)
         return 2
-    problems = check(root)
+    problems = check(root, widget_headers(args.qt_widgets))
     for line in problems:
         print(line)
     return 1 if problems else 0

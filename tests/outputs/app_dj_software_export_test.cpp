@@ -126,6 +126,15 @@ TEST_F(DjSoftwareExport, AVirtualDjListGoesIntoMyListsWhenVirtualDjIsThere) {
     dialogs->string_answers.push_back(QStringLiteral("Wedding"));
     app->export_dj_playlist();
     EXPECT_EQ(dialogs->shown_of(DialogKind::save_file)[1].initial_dir, QDir(lists).filePath("Wedding.vdjfolder"));
+
+    // On a Mac VirtualDJ keeps its folder below Application Support, and
+    // its lists beside its database there.
+    const QString mac_lists = home_file("Library/Application Support/VirtualDJ/MyLists");
+    ASSERT_TRUE(QDir().mkpath(mac_lists));
+    dialogs->item_answers.push_back(0);
+    dialogs->string_answers.push_back(QStringLiteral("Wedding"));
+    app->export_dj_playlist();
+    EXPECT_EQ(dialogs->shown_of(DialogKind::save_file)[2].initial_dir, QDir(mac_lists).filePath("Wedding.vdjfolder"));
 }
 
 TEST_F(DjSoftwareExport, NeverWritesOverAProgramsOwnCollection) {
@@ -138,7 +147,8 @@ TEST_F(DjSoftwareExport, NeverWritesOverAProgramsOwnCollection) {
     app->export_dj_playlist();
     ASSERT_EQ(dialogs->shown.size(), 4u);
     EXPECT_EQ(dialogs->shown[3].kind, DialogKind::error);
-    EXPECT_TRUE(dialogs->shown[3].message.contains(QStringLiteral("Traktor"))) << dialogs->shown[3].message.toStdString();
+    EXPECT_TRUE(dialogs->shown[3].message.contains(QStringLiteral("Traktor")))
+        << dialogs->shown[3].message.toStdString();
     EXPECT_EQ(read_all(collection), QByteArray("<NML VERSION=\"19\">the DJ's own collection</NML>"));
 }
 

@@ -17,7 +17,15 @@ TracklistEntry matched(const std::string& artist, const std::string& title, cons
                                    {Candidate{LibraryTrack{artist, title, path, bpm, key, "k"}, 95}});
 }
 
-TEST(PlaylistTracks, TakesTheEntriesTheM3uExportWrites) {
+TracklistEntry linked_file(const std::string& path) {
+    TracklistEntry entry = TracklistEntry::unmatched("Auto");
+    entry.set("path", path);
+    entry.set("artist", "Auto-Linked");
+    entry.set("title", "Hello, Goodbye");
+    return entry;
+}
+
+TEST(PlaylistTracks, TakesTheEntriesTheM3uExportWritesWithTheirPathsAsTheyAre) {
     TracklistEntry blocked_but_linked = TracklistEntry::blocked("Chicken Dance");
     blocked_but_linked.set("path", "/dl/Chicken Dance.mp3");
     blocked_but_linked.set("artist", "Manual");
@@ -25,15 +33,17 @@ TEST(PlaylistTracks, TakesTheEntriesTheM3uExportWrites) {
     TracklistEntry empty_path = TracklistEntry::unmatched("Empty");
     empty_path.set("path", "");
     const std::vector<TracklistEntry> entries = {
-        matched("Beyoncé", "Halo", "file://localhost/Users/dj/Beyonc%C3%A9%20-%20Halo.mp3", "80", "Ebm"),
+        matched("Beyoncé", "Halo", "/Users/dj/Beyoncé - Halo.mp3", "80", "Ebm"),
         TracklistEntry::unmatched("Still missing"),
         empty_path,
         TracklistEntry::blocked("Macarena"),
         blocked_but_linked,
         matched("X", "Y", "C:/Music/Rock &amp; Roll.mp3", "", ""),
+        // A name downloaded with a web escape in it is that file's name.
+        linked_file("/dl/Hello%2C Goodbye 100%41.mp3"),
     };
     const std::vector<PlaylistTrack> tracks = playlist_tracks(entries);
-    ASSERT_EQ(tracks.size(), 3u);
+    ASSERT_EQ(tracks.size(), 4u);
     EXPECT_EQ(tracks[0].path, "/Users/dj/Beyoncé - Halo.mp3");
     EXPECT_EQ(tracks[0].artist, "Beyoncé");
     EXPECT_EQ(tracks[0].title, "Halo");
@@ -44,7 +54,10 @@ TEST(PlaylistTracks, TakesTheEntriesTheM3uExportWrites) {
     EXPECT_EQ(tracks[1].path, "/dl/Chicken Dance.mp3");
     EXPECT_EQ(tracks[1].artist, "Manual");
     EXPECT_EQ(tracks[1].bpm, "");
-    EXPECT_EQ(tracks[2].path, "C:\\Music\\Rock & Roll.mp3");
+    // The library's paths are local already: only a drive path's slashes
+    // turn, and nothing is decoded a second time.
+    EXPECT_EQ(tracks[2].path, "C:\\Music\\Rock &amp; Roll.mp3");
+    EXPECT_EQ(tracks[3].path, "/dl/Hello%2C Goodbye 100%41.mp3");
 }
 
 TEST(AddFileFacts, GivesSizeAndLengthOfTheFilesThatAreThere) {

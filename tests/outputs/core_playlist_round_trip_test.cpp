@@ -91,7 +91,11 @@ bool same_key(const std::string& written, const std::string& read) {
 }
 
 TEST(PlaylistRoundTrip, EveryFormReadsBackAsWritten) {
-    const std::vector<PlaylistTrack> tracks = test::sample_playlist();
+    std::vector<PlaylistTrack> tracks = test::sample_playlist();
+    // A web escape in a downloaded file's name is part of the name: no form
+    // may decode it on the way back.
+    tracks.push_back({"/Users/dj/Downloads/Hello%2C Goodbye 100%41.mp3", "The Beatles", "Hello, Goodbye", "", "",
+                      std::nullopt, std::nullopt});
     for (const Form& form : kForms) {
         SCOPED_TRACE(form.name);
         const std::vector<ReadBack> back = form.read(form.write(tracks));

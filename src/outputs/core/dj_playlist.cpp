@@ -27,7 +27,9 @@ std::vector<PlaylistTrack> playlist_tracks(const std::vector<TracklistEntry>& en
     for (const TracklistEntry& entry : entries) {
         if (!entry.is_linked()) continue;
         PlaylistTrack track;
-        track.path = clean_mac_path(*entry.path);
+        // The library holds local paths already, decoded once by their
+        // reader: decoding again would turn a "%41" in a file's name into "A".
+        track.path = local_path_form(*entry.path);
         track.artist = entry.artist.value_or("");
         track.title = entry.title.value_or("");
         track.bpm = entry.bpm.value_or("");

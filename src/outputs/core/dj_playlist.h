@@ -26,7 +26,7 @@ enum class PathStyle { posix, windows, mac };
 PathStyle running_path_style();
 
 // One track of the playlist. Texts are UTF-8 as the tracklist holds them;
-// the path is a local path (as clean_mac_path gives it). Sizes and lengths
+// the path is a local path, as the library keeps it. Sizes and lengths
 // are known only for files that were looked at (add_file_facts).
 struct PlaylistTrack {
     std::string path, artist, title, bpm, key;
@@ -36,7 +36,7 @@ struct PlaylistTrack {
 
 // The entries the M3U export writes, in list order: every entry with a
 // path, whatever its type (a blocked request linked by hand is played too),
-// its path as clean_mac_path gives it on this platform.
+// its path as the library keeps it (local_path_form), never decoded again.
 std::vector<PlaylistTrack> playlist_tracks(const std::vector<TracklistEntry>& entries);
 
 // Fills in, for each track whose file is there, its size and, when its tags

@@ -1,5 +1,7 @@
 #include "outputs/core/traktor_nml.h"
 
+#include "library/traktor_reader.h"
+
 #include <QByteArray>
 #include <QUuid>
 
@@ -95,9 +97,9 @@ TraktorLocation traktor_location(std::string_view path, PathStyle style) {
         where.volume = p.substr(kVolumes.size(), end - kVolumes.size());
         rest = p.substr(end);
     } else {
-        // Traktor on a Mac names the start-up disk; its usual name is all a
-        // path below "/" can tell.
-        if (style == PathStyle::mac) where.volume = "Macintosh HD";
+        // Traktor on a Mac names the start-up disk: on a Mac, by the name it
+        // has there; elsewhere its usual name is all a path below "/" can tell.
+        if (style == PathStyle::mac) where.volume = traktor_startup_volume();
         rest = p;
     }
     if (rest.empty() || rest.front() != '/') rest.insert(0, 1, '/');

@@ -1,0 +1,3 @@
+// The window may hold widgets.
+#include <QLabel>
+#include <QtWidgets/QWidget>
