@@ -106,8 +106,9 @@ std::vector<OtherLibraryPlace> other_library_places(const std::string& home, con
                                                     const std::string& music, const std::string& local_app_data) {
     const auto is_file = [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); };
     std::vector<OtherLibraryPlace> places;
+    // Empty unless a collection file is there.
     const std::string traktor = traktor_collection_location(home, documents);
-    if (!traktor.empty() && is_file(traktor)) places.push_back({OtherLibrary::traktor, traktor});
+    if (!traktor.empty()) places.push_back({OtherLibrary::traktor, traktor});
     for (const std::string& p : mixxx_database_locations(home, local_app_data)) {
         if (!is_file(p)) continue;
         places.push_back({OtherLibrary::mixxx, p});

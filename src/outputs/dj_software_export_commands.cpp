@@ -95,8 +95,9 @@ void GigOutputs::export_dj_playlist() {
             break;
         }
     }
-    std::string file_name = remove_forbidden_characters(playlist.toStdString());
-    if (file_name.empty() || file_name == "." || file_name == "..") file_name = "Gig";
+    // The name made safe as the audio export makes a gig's folder name.
+    std::string file_name = safe_gig_folder(playlist.toStdString());
+    if (file_name.empty()) file_name = "Gig";
     const QString suggested = QDir(folder).filePath(QString::fromStdString(file_name) + QLatin1String(form.suffix));
     const QString path = platform_.dialogs->save_file(tr("Export Playlist for DJ Software"), tr(form.filter),
                                                       QLatin1String(form.suffix), suggested);

@@ -13,12 +13,6 @@ void TracklistModel::set_rows(std::vector<TracklistRow> rows) {
     endResetModel();
 }
 
-int TracklistModel::row_of_id(const QString& id) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) return static_cast<int>(i);
-    return -1;
-}
-
 int TracklistModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

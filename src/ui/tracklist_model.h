@@ -45,8 +45,6 @@ public:
     // Replaces every row at once.
     void set_rows(std::vector<TracklistRow> rows);
     const TracklistRow& row_at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    // Row of an identifier, or -1.
-    int row_of_id(const QString& id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
