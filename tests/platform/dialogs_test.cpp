@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -186,7 +187,12 @@ TEST_F(QtDialogsTest, SaveFileAddsTheDefaultSuffix) {
         // The dialog knows the suffix, so its overwrite question is about
         // "Saturday gig.m3u", the file that will really be written.
         suffix = files->defaultSuffix();
-        files->selectFile(dir.filePath("Saturday gig"));
+        // Typed into the name box, as a person does. (selectFile leaves the
+        // box alone once it has the keyboard focus, which it gets as soon
+        // as the dialog window is active: on a busy machine, before this.)
+        auto* name_box = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name_box, nullptr);
+        name_box->setText(dir.filePath("Saturday gig"));
         static_cast<QDialog*>(files)->accept();  // public in QDialog
     });
     const QString chosen = dialogs->save_file("Save Virtual DJ Playlist", QString(), ".m3u", dir.path());
