@@ -3,6 +3,7 @@
 
 #include "library/other_libraries.h"
 #include "support/app_fixture.h"
+#include "support/qt_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,6 @@
 
 namespace djv::test {
 namespace {
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
 
 // A Traktor collection of two tracks on this machine's disk.
 QByteArray traktor_collection() {

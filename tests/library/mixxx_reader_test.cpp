@@ -1,6 +1,7 @@
 #include "library/mixxx_reader.h"
 #include "library/database_common.h"
 #include "library/folder_scan.h"
+#include "support/library_reading.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -95,20 +96,8 @@ void make_mixxx_db(const std::string& path, const std::string& rows, const char*
     sqlite3_close(db);
 }
 
-// Built in steps: GCC 12 warns falsely (-Wrestrict) about short literals
-// concatenated into strings.
-std::string numbered(const char* before, std::size_t n, const char* after) {
-    std::string text = before;
-    text.append(std::to_string(n)).append(after);
-    return text;
-}
-
-struct Reader {
-    Library database;
-    PathSet seen;
-    LibrarySink sink{database, seen, {}};
-    std::size_t read(const std::string& path) { return parse_mixxx_db(path, sink); }
-};
+using Reader = test::ReaderUnderTest<parse_mixxx_db>;
+using test::numbered;
 
 TEST(Mixxx, ReadsTheLibraryLeavingOutWhatMixxxDeleted) {
     test::TempDir dir("djv-mixxx");

@@ -1,6 +1,7 @@
 #include "library/traktor_reader.h"
 #include "library/database_common.h"
 #include "library/folder_scan.h"
+#include "support/library_reading.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +15,8 @@
 namespace djv {
 namespace {
 
-// Built in steps: GCC 12 warns falsely (-Wrestrict) about short literals
-// concatenated into strings.
-std::string numbered(const char* before, std::size_t n, const char* after) {
-    std::string text = before;
-    text.append(std::to_string(n)).append(after);
-    return text;
-}
-
-struct Reader {
-    Library database;
-    PathSet seen;
-    LibrarySink sink{database, seen, {}};
-    std::size_t read(std::string_view text) { return parse_traktor_nml_text(text, sink); }
-};
+using Reader = test::ReaderUnderTest<parse_traktor_nml_text>;
+using test::numbered;
 
 struct Entry {
     std::string artist, title, volume, dir, file, bpm, key_value, shown_key = "1m";

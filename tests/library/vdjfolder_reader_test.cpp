@@ -1,6 +1,7 @@
 #include "library/vdjfolder_reader.h"
 
 #include "library/database_common.h"
+#include "support/library_reading.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@
 namespace djv {
 namespace {
 
-struct Reader {
-    Library database;
-    PathSet seen;
-    LibrarySink sink{database, seen, {}};
-    std::size_t read(std::string_view text) { return parse_vdjfolder_text(text, sink); }
+struct Reader : test::ReaderUnderTest<parse_vdjfolder_text> {
     std::vector<LibraryTrack> records() const {
         std::vector<LibraryTrack> out;
         for (std::size_t i = 0; i < database.size(); ++i) out.push_back(database.view(i).copy());

@@ -8,6 +8,7 @@
 #include "outputs/gig_outputs.h"
 #include "support/app_fixture.h"
 #include "support/entries.h"
+#include "support/qt_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,6 @@
 
 namespace djv::test {
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
 
 class DjSoftwareExport : public AppFixture {
 protected:

@@ -4,6 +4,7 @@
 #include "support/app_fixture.h"
 #include "support/entries.h"
 #include "support/file_size_limit.h"
+#include "support/qt_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,18 +22,6 @@
 
 namespace djv::test {
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
 
 using VirtualDjExport = AppFixture;
 

@@ -1,5 +1,6 @@
 #include "support/app_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/qt_files.h"
 #include "ui/tracklist_model.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@ namespace djv::test {
 namespace {
 
 using GigArchive = AppFixture;
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 TEST_F(GigArchive, SaveAndLoadGiveBackTheSameEntriesWithNewIds) {
     app->working_tracklist.push_back(TracklistEntry::unmatched("Beyoncé - Halo 🎤"));

@@ -6,6 +6,7 @@
 #include "support/browser_stand_in.h"
 #include "support/entries.h"
 #include "support/file_size_limit.h"
+#include "support/qt_files.h"
 #include "ui/help_texts.h"
 #include "ui/sources_editor.h"
 #include "ui/tracklist_model.h"
@@ -30,18 +31,6 @@
 namespace djv::test {
 
 namespace {
-
-void write_all(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class ToolCommands : public AppFixture {
 protected:
