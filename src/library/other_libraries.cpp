@@ -104,21 +104,20 @@ std::size_t read_other_library(OtherLibrary kind, const std::string& path, Libra
 
 std::vector<OtherLibraryPlace> other_library_places(const std::string& home, const std::string& documents,
                                                     const std::string& music, const std::string& local_app_data) {
-    const auto is_file = [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); };
     std::vector<OtherLibraryPlace> places;
+    // The first of the places that holds the file.
+    const auto take_first = [&places](OtherLibrary kind, const std::vector<std::string>& candidates) {
+        for (const std::string& p : candidates) {
+            if (!QFileInfo(QString::fromStdString(p)).isFile()) continue;
+            places.push_back({kind, p});
+            return;
+        }
+    };
     // Empty unless a collection file is there.
     const std::string traktor = traktor_collection_location(home, documents);
     if (!traktor.empty()) places.push_back({OtherLibrary::traktor, traktor});
-    for (const std::string& p : mixxx_database_locations(home, local_app_data)) {
-        if (!is_file(p)) continue;
-        places.push_back({OtherLibrary::mixxx, p});
-        break;
-    }
-    for (const std::string& p : music_library_locations(home, music)) {
-        if (!is_file(p)) continue;
-        places.push_back({OtherLibrary::music, p});
-        break;
-    }
+    take_first(OtherLibrary::mixxx, mixxx_database_locations(home, local_app_data));
+    take_first(OtherLibrary::music, music_library_locations(home, music));
     return places;
 }
 
