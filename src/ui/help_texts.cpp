@@ -20,11 +20,11 @@ What used to take hours of searching through folders now takes seconds.
 --- 🚀 THE 4-STEP WORKFLOW ---
 
 STEP 1: LOAD YOUR MUSIC (The Engine)
-The matcher can only find what it knows, so load your library first. Use the two buttons in the top bar:
+The matcher can only find what it knows, so load your library first. Use the buttons in the top bar:
 • "📁 Open Music Library Folder": pick your main music folder or an external drive. Every subfolder is scanned and all audio files (MP3, M4A, WAV, AIFF, FLAC) are remembered.
 • "🔄 Scan VDJ / Lexicon": imports your existing VirtualDJ and Lexicon databases, with BPM and key.
 • "📚 Other DJ Libraries": reads your rekordbox, Traktor, Mixxx and Music (iTunes) libraries, with BPM and key. Traktor's collection, Mixxx's database and the Music library XML are found in their usual places; rekordbox keeps none, so export your collection from rekordbox (File > Export Collection in xml format) and pick that file when asked. You are told what was read from where, and how many tracks each gave.
-Both only add to the library, so run them as often as you like, for example once for each drive.
+All of them only add to the library, so run them as often as you like, for example once for each drive.
 The status at the top left shows how many tracks are loaded.
 The library lives in memory only: load it again each time you start the app.
 Lost? The "📖 App Guide" button at the top right opens this guide any time.
